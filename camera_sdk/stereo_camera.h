@@ -1,0 +1,163 @@
+#ifndef CAMERA_SDK_STEREO_CAMERA_H
+#define CAMERA_SDK_STEREO_CAMERA_H
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/videoio.hpp>
+
+#include "system_log.h"
+
+// One coloured point of a point cloud: position in metres, colour in B, G, R order.
+struct PCL {
+    PCL() : point(0, 0, 0), color(0, 0, 0) {}
+    cv::Vec<float, 3> point;
+    cv::Vec<unsigned char, 3> color;
+};
+
+// A frame size that capture writes while other threads read it, never torn.
+class AtomicFrameSize {
+public:
+    AtomicFrameSize() : packed(0) {}
+    void store(cv::Size size)
+    {
+        packed.store((static_cast<uint64_t>(static_cast<uint32_t>(size.width)) << 32) |
+                     static_cast<uint32_t>(size.height));
+    }
+    cv::Size load() const
+    {
+        const uint64_t value = packed.load();
+        return cv::Size(static_cast<int32_t>(value >> 32), static_cast<int32_t>(value & 0xffffffffu));
+    }
+
+private:
+    std::atomic<uint64_t> packed;
+};
+
+// The stereo fisheye camera module on one Linux video device: capture, rectification,
+// matching, depth, point clouds, frame export and the configuration and calibration files.
+// Every public operation is virtual and the order of the virtual table is part of the
+// interface that derived camera classes rely on.
+class StereoCamera {
+public:
+    // A published pair: left/right halves from capture, or rectified image and
+    // disparity from compute, with the capture time in microseconds since the epoch.
+    struct TimeFrame {
+        TimeFrame() : first(), second(), timestamp(0) {}
+        cv::Mat first;
+        cv::Mat second;
+        std::chrono::microseconds timestamp;
+    };
+
+    StereoCamera();
+    explicit StereoCamera(int deviceNode);
+    explicit StereoCamera(std::string configFile);
+    virtual ~StereoCamera();
+
+    virtual bool isOpened();
+    virtual bool setLogLevel(int level);
+    virtual bool setPosNumber(int posNumber);
+    virtual bool setSerialNumber(int serialNumber);
+    virtual bool setRawFrameRate(int frameRate);
+    virtual bool setRawFrameSize(cv::Size size);
+    virtual bool setRectFrameSize(cv::Size size);
+    virtual bool setCalibParams(std::vector<cv::Mat> params, bool right);
+
+    virtual int getLogLevel() const;
+    virtual int getDeviceNode() const;
+    virtual int getPosNumber() const;
+    virtual int getSerialNumber() const;
+    virtual float getRawFrameRate() const;
+    virtual cv::Size getRawFrameSize() const;
+
+    virtual bool getRawFrame(cv::Mat& frame, std::chrono::microseconds& timestamp);
+    virtual bool getStereoFrame(cv::Mat& left, cv::Mat& right, std::chrono::microseconds& timestamp);
+    virtual bool getDepthFrame(cv::Mat& depth, bool color, std::chrono::microseconds& timestamp);
+    virtual bool getDepthFrame(cv::Mat& rectified, cv::Mat& depth);
+    virtual bool getPointCloud(std::vector<cv::Vec<float, 3>>& points, std::chrono::microseconds& timestamp);
+    virtual bool getPointCloud(std::vector<PCL>& points, std::chrono::microseconds& timestamp);
+    virtual bool getCalibParams(std::vector<cv::Mat>& params, bool right);
+    virtual bool getRectStereoFrame(cv::Mat& left, cv::Mat& right, cv::Mat& rectFirst);
+    virtual bool getRectStereoFrame(cv::Mat& left, cv::Mat& right);
+    virtual bool getRectStereoFrame(cv::Mat& left, cv::Mat& right, cv::Mat& rectFirst,
+                                    std::chrono::microseconds& timestamp);
+
+    virtual bool loadConfig(std::string file);
+    virtual bool loadCalibParams(std::string file);
+    virtual bool saveConfig(std::string file);
+    virtual bool saveCalibParams(std::string file);
+
+    virtual bool startCapture(bool transmit, bool shareMemory);
+    virtual bool startStereoCompute();
+    virtual bool stopStereoCompute();
+    virtual bool stopCapture();
+
+    StereoCamera(const StereoCamera&) = delete;
+    StereoCamera& operator=(const StereoCamera&) = delete;
+
+protected:
+    // Construction with a capture device supplied by the caller instead of the one
+    // opened on "/dev/video" N; lets derived classes and tests drive the object with a
+    // device of their own. A null device leaves the camera unopened.
+    StereoCamera(int deviceNode, std::unique_ptr<cv::VideoCapture> capture);
+    StereoCamera(std::string configFile, std::unique_ptr<cv::VideoCapture> capture);
+
+    // Stores a raw frame size together with the fisheye radius that belongs to it.
+    void storeRawFrameSize(cv::Size size);
+
+    int m_fisheyeRadius;
+    int m_algorithm;
+    int m_logLevel;
+    int m_deviceNode;
+    int m_posNumber;
+    int m_serialNumber;
+    int m_threshold;
+    std::atomic<float> m_frameRate;
+    int m_ipLastSegment;
+    bool m_shareMemory;
+    bool m_transmit;
+    std::atomic<bool> m_opened;
+    std::atomic<bool> m_computing;
+    float m_maxDepth;
+    float m_minDepth;
+    int m_transmode;
+    double m_transrate;
+    double m_hFov;
+    double m_defaultHFov;
+    double m_lensFov;
+    double m_longlatFov;
+    int m_depthmode;
+    cv::VideoWriter m_videoWriter;
+    AtomicFrameSize m_rawFrameSize;
+    cv::Size m_rectFrameSize;
+    TimeFrame m_captureFrame;
+    TimeFrame m_computeFrame;
+    cv::Mat m_leftXi, m_leftRotation, m_leftIntrinsic, m_leftDistortion;
+    cv::Mat m_rightXi, m_rightRotation, m_rightIntrinsic, m_rightDistortion;
+    cv::Mat m_translation;
+    cv::Mat m_rectCameraMatrix;
+    cv::Mat m_perspMap[2][2];
+    cv::Mat m_longlatMap[2][2];
+    std::unique_ptr<SystemLog> m_log;
+    std::string m_logName;
+    std::mutex m_captureMutex, m_computeMutex;
+    std::condition_variable m_captureCond, m_computeCond;
+    std::unique_ptr<cv::VideoCapture> m_capture;
+    std::unique_ptr<std::thread> m_captureThread, m_computeThread;
+
+private:
+    void initMembers();
+    void createLog();
+    void openDevice(std::unique_ptr<cv::VideoCapture> capture, bool askConfiguredMode);
+    bool readConfig(const std::string& file);
+};
+
+#endif

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "exposed_camera.h"
+#include "output_capture.h"
+#include "temp_dir.h"
+
+namespace {
+
+using Entry = std::pair<std::string, std::vector<double>>;
+
+// Writes a configuration file the way OpenCV stores it: every value a matrix of doubles.
+std::string writeConfig(const TempDir& dir, std::initializer_list<Entry> entries)
+{
+    const std::string path = dir.file("config.yaml");
+    cv::FileStorage fs(path, cv::FileStorage::WRITE);
+    for (const Entry& entry : entries) {
+        fs << entry.first << cv::Mat(entry.second, true).reshape(1, 1);
+    }
+    fs.release();
+    return path;
+}
+
+struct LoadResult {
+    bool loaded;
+    std::string err;
+};
+
+LoadResult load(ExposedCamera& camera, const std::string& path)
+{
+    OutputCapture capture;
+    const bool loaded = camera.loadConfig(path);
+    capture.finish();
+    return {loaded, capture.err()};
+}
+
+}  // namespace
+
+TEST(ConfigFileTest, MissingFileIsRefusedAndConstructorStaysUnopened)
+{
+    TempDir dir;
+    const std::string path = dir.file("absent.yaml");
+    OutputCapture capture;
+    ExposedCamera camera(path);
+    capture.finish();
+
+    EXPECT_EQ(capture.err(), "Invalid deviceNode!\n");
+    EXPECT_EQ(capture.out(), "\033[1m\033[31m[StereoCamera][ERROR] Load " + path + " error!\n\033[0m");
+    EXPECT_FALSE(camera.isOpened());
+    EXPECT_FALSE(camera.hasDevice());
+    EXPECT_EQ(camera.getLogLevel(), 1);
+}
+
+TEST(ConfigFileTest, DeviceNodeOnlyGivesDefaultsAndAsksDeviceForThem)
+{
+    TempDir dir;
+    const std::string path = writeConfig(dir, {{"DeviceNode", {3}}});
+    OutputCapture capture;
+    ExposedCamera camera(path);
+    capture.finish();
+
+    EXPECT_EQ(capture.err(), "");
+    EXPECT_TRUE(camera.isOpened());
+    EXPECT_EQ(camera.getDeviceNode(), 3);
+    EXPECT_EQ(camera.getLogLevel(), 1);
+    EXPECT_EQ(camera.getRawFrameSize(), cv::Size(1856, 800));
+    EXPECT_EQ(camera.m_rectFrameSize, cv::Size(464, 400));
+    EXPECT_EQ(camera.getRawFrameRate(), 30.0f);
+    EXPECT_EQ(camera.m_hFov, 90.0);
+    EXPECT_EQ(camera.m_threshold, 120);
+    EXPECT_EQ(camera.m_algorithm, 0);
+    EXPECT_EQ(camera.m_ipLastSegment, 15);
+    EXPECT_EQ(camera.m_transmode, -1);
+    EXPECT_EQ(camera.m_transrate, 0.0);
+    EXPECT_EQ(camera.m_depthmode, 1);
+    EXPECT_EQ(camera.getPosNumber(), 0);
+    // The fisheye mask must cover the configured frame, not a single pixel.
+    EXPECT_EQ(camera.m_fisheyeRadius, 464);
+
+    const std::vector<std::pair<int, double>> expected = {
+        {cv::CAP_PROP_FRAME_WIDTH, 1856}, {cv::CAP_PROP_FRAME_HEIGHT, 800}, {cv::CAP_PROP_FPS, 30}};
+    EXPECT_EQ(camera.device()->requests(), expected);
+}
+
+TEST(ConfigFileTest, OutOfRangeValuesAreReplacedWithMessage)
+{
+    const std::string hfovTail = " must be set to 60 ~ 140\xEF\xBC\x88" "Angle\xEF\xBC\x89 (default 90)\n";
+    const std::string transrateMessage = "m_transrate must be set to lower than m_frameRate (default m_frameRate) \n";
+    const std::string transmodeMessage = "m_transmode must be set to -1~4 (default -1) \n";
+    struct Case {
+        const char* what;
+        Entry entry;
+        double expected;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"hFov just below 60", {"hFov", {59.5}}, 90, "fov=59.5" + hfovTail},
+        {"hFov just above 140", {"hFov", {140.5}}, 90, "fov=140.5" + hfovTail},
+        {"hFov 60 stays", {"hFov", {60}}, 60, ""},
+        {"hFov 140 stays", {"hFov", {140}}, 140, ""},
+        {"Transrate equal to the frame rate stays", {"Transrate", {25}}, 25, ""},
+        {"Transrate above the frame rate", {"Transrate", {25.5}}, 25, transrateMessage},
+        {"Transmode -1 stays", {"Transmode", {-1}}, -1, ""},
+        {"Transmode 4 stays", {"Transmode", {4}}, 4, ""},
+        {"Transmode -2", {"Transmode", {-2}}, -1, transmodeMessage},
+        {"Transmode 5", {"Transmode", {5}}, -1, transmodeMessage},
+        {"Depthmode 2 stays", {"Depthmode", {2}}, 2, ""},
+        {"Depthmode 0", {"Depthmode", {0}}, 1, "m_depthmode must be set to 1 or 2 (default 1) \n"},
+        {"Depthmode 3", {"Depthmode", {3}}, 1, "m_depthmode must be set to 1 or 2 (default 1) \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = writeConfig(dir, {{"DeviceNode", {0}}, {"FrameRate", {25}}, c.entry});
+        ExposedCamera camera(0);
+        const LoadResult result = load(camera, path);
+        EXPECT_TRUE(result.loaded);
+        EXPECT_EQ(result.err, c.message);
+        const std::string& key = c.entry.first;
+        const double value = key == "hFov"        ? camera.m_hFov
+                             : key == "Transrate" ? camera.m_transrate
+                             : key == "Transmode" ? camera.m_transmode
+                                                  : camera.m_depthmode;
+        EXPECT_EQ(value, c.expected);
+    }
+}
+
+TEST(ConfigFileTest, IntegersAreTruncated)
+{
+    TempDir dir;
+    const std::string path = writeConfig(
+        dir, {{"DeviceNode", {2.7}}, {"FrameRate", {29.9}}, {"Threshold", {99.99}}, {"LogLevel", {-0.5}}});
+    ExposedCamera camera(0);
+    EXPECT_TRUE(load(camera, path).loaded);
+    EXPECT_EQ(camera.getDeviceNode(), 2);
+    EXPECT_EQ(camera.getRawFrameRate(), 29.0f);
+    EXPECT_EQ(camera.m_threshold, 99);
+    EXPECT_EQ(camera.getLogLevel(), 0);
+}
+
+TEST(ConfigFileTest, RefusedFileKeepsOnlyEarlyMembers)
+{
+    TempDir dir;
+    const std::string path = writeConfig(dir, {{"LogLevel", {2}}, {"Threshold", {80}}, {"FrameRate", {10}}});
+    ExposedCamera camera(5);
+    const LoadResult result = load(camera, path);
+    EXPECT_FALSE(result.loaded);
+    EXPECT_EQ(result.err, "Invalid deviceNode!\n");
+    EXPECT_EQ(camera.getLogLevel(), 2);
+    EXPECT_EQ(camera.m_threshold, 80);
+    EXPECT_EQ(camera.getRawFrameRate(), 30.0f);
+    EXPECT_EQ(camera.getDeviceNode(), 5);
+}
+
+TEST(ConfigFileTest, MalformedFilesAreRefusedWithoutThrowing)
+{
+    struct Case {
+        const char* what;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"not YAML at all", "\x01\x02 this { is : not [ yaml\n"},
+        {"plain scalar instead of a matrix", "%YAML:1.0\n---\nDeviceNode: 3\n"},
+        {"frame size with one element",
+         "%YAML:1.0\n---\nDeviceNode: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 1. ]\n"
+         "FrameSize: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 928. ]\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.write("bad.yaml", c.text);
+        ExposedCamera camera(0);
+        const LoadResult result = load(camera, path);
+        EXPECT_FALSE(result.loaded);
+        EXPECT_EQ(result.err, "Read A NULL File," + path + " not loaded!\n");
+    }
+}
+
+TEST(ConfigFileTest, SaveThenLoadRestoresWrittenMembers)
+{
+    TempDir dir;
+    const std::string path = writeConfig(dir, {{"LogLevel", {2}},
+                                               {"DeviceNode", {4}},
+                                               {"FrameSize", {928, 400}},
+                                               {"RectifyFrameSize", {320, 240}},
+                                               {"FrameRate", {15}},
+                                               {"Threshold", {90}},
+                                               {"Algorithm", {1}},
+                                               {"IpLastSegment", {42}},
+                                               {"hFov", {100}},
+                                               {"Transmode", {3}}});
+    ExposedCamera original(0);
+    ASSERT_TRUE(load(original, path).loaded);
+    const std::string saved = dir.file("saved.yaml");
+    ASSERT_TRUE(original.saveConfig(saved));
+
+    ExposedCamera copy(0);
+    ASSERT_TRUE(load(copy, saved).loaded);
+    EXPECT_EQ(copy.getLogLevel(), 2);
+    EXPECT_EQ(copy.getDeviceNode(), 4);
+    EXPECT_EQ(copy.getRawFrameSize(), cv::Size(928, 400));
+    EXPECT_EQ(copy.m_fisheyeRadius, 232);
+    EXPECT_EQ(copy.m_rectFrameSize, cv::Size(320, 240));
+    EXPECT_EQ(copy.getRawFrameRate(), 15.0f);
+    EXPECT_EQ(copy.m_threshold, 90);
+    EXPECT_EQ(copy.m_algorithm, 1);
+    EXPECT_EQ(copy.m_ipLastSegment, 42);
+    // Not part of the written file: back at their defaults.
+    EXPECT_EQ(copy.m_hFov, 90.0);
+    EXPECT_EQ(copy.m_transmode, -1);
+
+    cv::FileStorage fs(saved, cv::FileStorage::READ);
+    cv::Mat reserved;
+    fs["Reserved"] >> reserved;
+    EXPECT_EQ(cv::norm(reserved, cv::Mat::eye(3, 3, CV_64F)), 0.0);
+    EXPECT_TRUE(fs["hFov"].empty());
+}
+
+TEST(ConfigFileTest, SaveToUnwritablePathReportsFailure)
+{
+    TempDir dir;
+    ExposedCamera camera(0);
+    OutputCapture capture;
+    const bool saved = camera.saveConfig(dir.file("no/such/folder/config.yaml"));
+    capture.finish();
+    EXPECT_FALSE(saved);
+    EXPECT_NE(capture.err(), "");
+}

@@ -1,0 +1,28 @@
+#include "output_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iostream>
+
+OutputCapture::OutputCapture() : running(true)
+{
+    std::cout.flush();
+    std::cerr.flush();
+    fflush(nullptr);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+}
+
+OutputCapture::~OutputCapture() { finish(); }
+
+void OutputCapture::finish()
+{
+    if (!running) return;
+    running = false;
+    std::cout.flush();
+    std::cerr.flush();
+    fflush(nullptr);
+    errText = testing::internal::GetCapturedStderr();
+    outText = testing::internal::GetCapturedStdout();
+}
