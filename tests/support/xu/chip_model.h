@@ -1,0 +1,91 @@
+#ifndef KIT_TESTS_XU_CHIP_MODEL_H
+#define KIT_TESTS_XU_CHIP_MODEL_H
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <utility>
+
+#include "chip_profile.h"
+#include "customer_channel.h"
+#include "fault_plan.h"
+#include "query_trace.h"
+
+// A control behind an extension unit: its length (what GET_LEN answers) and what GET_CUR and
+// SET_CUR do. A handler returns 0, or the errno the camera's stall turns into (EPIPE).
+struct SelectorHandler {
+    uint16_t length = 0;
+    std::function<int(uint8_t* data, uint16_t size)> getCur;
+    std::function<int(const uint8_t* data, uint16_t size)> setCur;
+};
+
+// The camera's ISP as seen through its two extension units (ids 3 and 4), answering
+// extension-unit queries the way the Linux uvcvideo driver passes them on:
+//  - unknown unit or selector: ENOENT; query code other than GET_LEN/GET_CUR/SET_CUR: EINVAL;
+//  - a size other than the control's length (2 for GET_LEN): ENOBUFS;
+//  - a null data pointer: EFAULT (a GET still reaches the camera first).
+// Built from a ChipProfile: register selectors 2/3 (ISP) and 4/5 (sensor, whose registers 0
+// to 4 hold the identification words) on the profile's ISP unit, and its customer channels.
+// Everything else (flash selectors, register side effects) is attached by the code that
+// models it, through setSelector and the register hooks.
+class ChipModel {
+public:
+    explicit ChipModel(const ChipProfile& profile);
+
+    // One query as the driver hands it over: 0 answered, else the errno.
+    int query(uint8_t unit, uint8_t selector, uint8_t query, uint16_t size, uint8_t* data);
+
+    const ChipProfile& profile() const { return chip; }
+
+    // Controls.
+    void setSelector(uint8_t unit, uint8_t selector, SelectorHandler handler);
+    void removeSelector(uint8_t unit, uint8_t selector);
+    bool hasSelector(uint8_t unit, uint8_t selector) const;
+
+    // ISP registers. Hooks replace plain storage for one address: a write hook sees every
+    // value written, a read hook supplies every value read.
+    uint8_t ispRegister(uint16_t address) const;
+    void setIspRegister(uint16_t address, uint8_t value);
+    void onIspWrite(uint16_t address, std::function<void(uint8_t)> hook);
+    void onIspRead(uint16_t address, std::function<uint8_t()> hook);
+    // Every register write the host made, in order (address, value).
+    const std::vector<std::pair<uint16_t, uint8_t>>& ispWrites() const { return registerWrites; }
+
+    // Sensor registers; 0 to 4 are the identification words.
+    uint16_t sensorRegister(uint16_t address) const;
+    void setSensorRegister(uint16_t address, uint16_t value);
+    void setIdentification(const std::array<uint16_t, 5>& words);
+
+    // A customer channel of the profile (created on first use for other unit/selector pairs).
+    CustomerChannel& customer(uint8_t unit, uint8_t selector);
+
+    FaultPlan& faults() { return faultPlan; }
+    QueryTrace& trace() { return queryTrace; }
+    // Lenient: a size other than the control's length is accepted (shorter reads get the
+    // first bytes, longer ones zeros after the control's bytes). Off by default, as the driver.
+    void setLenient(bool on) { lenient = on; }
+    // The clock stamped on trace entries.
+    void setTimeSource(std::function<uint64_t()> source) { timeSource = std::move(source); }
+
+private:
+    void installRegisterSelectors();
+    uint8_t readIsp(uint16_t address);
+    void writeIsp(uint16_t address, uint8_t value);
+
+    ChipProfile chip;
+    std::map<std::pair<uint8_t, uint8_t>, SelectorHandler> selectors;
+    std::map<std::pair<uint8_t, uint8_t>, CustomerChannel> channels;
+    std::map<uint16_t, uint8_t> isp;
+    std::map<uint16_t, std::function<void(uint8_t)>> writeHooks;
+    std::map<uint16_t, std::function<uint8_t()>> readHooks;
+    std::vector<std::pair<uint16_t, uint8_t>> registerWrites;
+    std::map<uint16_t, uint16_t> sensor;
+    uint16_t ispAddress = 0;
+    uint16_t sensorAddress = 0;
+    FaultPlan faultPlan;
+    QueryTrace queryTrace;
+    bool lenient = false;
+    std::function<uint64_t()> timeSource;
+};
+
+#endif
