@@ -4,16 +4,16 @@
 #include <cstdint>
 
 // USB Video Class request codes of the extension-unit queries.
-enum UVC_Query_Code : uint8_t {
-    UVC_SET_CUR = 0x01,
-    UVC_GET_CUR = 0x81,
-    UVC_GET_LEN = 0x85,
+enum XU_Query_Code : uint8_t {
+    XU_SET_CUR = 0x01,
+    XU_GET_CUR = 0x81,
+    XU_GET_LEN = 0x85,
 };
 
 // USB request-type bytes of a class request to an interface; carried in the record only.
-enum UVC_Request_Type : uint8_t {
-    UVC_REQUEST_OUT = 0x21,
-    UVC_REQUEST_IN = 0xA1,
+enum XU_Request_Type : uint8_t {
+    XU_REQUEST_OUT = 0x21,
+    XU_REQUEST_IN = 0xA1,
 };
 
 // One extension-unit request, shaped like a USB class request.
@@ -42,16 +42,16 @@ typedef _Windows_XU_control_unit* pWindows_UVC_xu_control_unit;
 // Records of the request templates, built for the unit that carries a chip's ISP traffic.
 constexpr _Windows_UVC_XU_control_ XU_Get_Len(uint16_t selector, uint16_t unit, uint32_t preset)
 {
-    return {UVC_REQUEST_IN, UVC_GET_LEN, selector, unit, 2, nullptr, preset};
+    return {XU_REQUEST_IN, XU_GET_LEN, selector, unit, 2, nullptr, preset};
 }
 constexpr _Windows_UVC_XU_control_ XU_Get_Cur(uint16_t selector, uint16_t unit, uint16_t length)
 {
-    return {UVC_REQUEST_IN, UVC_GET_CUR, selector, unit, length, nullptr, 0};
+    return {XU_REQUEST_IN, XU_GET_CUR, selector, unit, length, nullptr, 0};
 }
 constexpr _Windows_UVC_XU_control_ XU_Set_Cur(uint16_t selector, uint16_t unit, uint16_t length,
                                               uint32_t preset = 0)
 {
-    return {UVC_REQUEST_OUT, UVC_SET_CUR, selector, unit, length, nullptr, preset};
+    return {XU_REQUEST_OUT, XU_SET_CUR, selector, unit, length, nullptr, preset};
 }
 
 // The read-only request templates a chip class keeps, all on one unit. A template of n

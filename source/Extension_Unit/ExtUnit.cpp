@@ -69,14 +69,14 @@ int32_t ExtUnit::EXT_UNIT_IO(_Windows_XU_control_unit* pWindows_Unit)
 
 int32_t ExtUnit::put_Property(uint32_t PropertyId, uint32_t ulSize, uint8_t* pValue)
 {
-    _Windows_UVC_XU_control_ record{UVC_REQUEST_OUT, UVC_SET_CUR, static_cast<uint16_t>(PropertyId),
+    _Windows_UVC_XU_control_ record{XU_REQUEST_OUT, XU_SET_CUR, static_cast<uint16_t>(PropertyId),
                                     m_dwNodeId, static_cast<uint16_t>(ulSize), pValue, 0};
     return EXT_UNIT_IO(&record);
 }
 
 int32_t ExtUnit::get_Property(uint32_t PropertyId, uint32_t ulSize, uint8_t* pValue)
 {
-    _Windows_UVC_XU_control_ record{UVC_REQUEST_IN, UVC_GET_CUR, static_cast<uint16_t>(PropertyId),
+    _Windows_UVC_XU_control_ record{XU_REQUEST_IN, XU_GET_CUR, static_cast<uint16_t>(PropertyId),
                                     m_dwNodeId, static_cast<uint16_t>(ulSize), pValue, 0};
     return EXT_UNIT_IO(&record);
 }
@@ -117,7 +117,7 @@ int32_t ExtUnit::V4L2_UNIT_IO(pV4L2_UVC_xu_control pV4L2_Unit)
     // The driver refuses a GET_LEN without a buffer; like the two-phase transfer, a GET_LEN
     // record without one receives its answer in u_rev.
     uint8_t* data = pV4L2_Unit->p_data;
-    if (data == nullptr && pV4L2_Unit->b_Request == UVC_GET_LEN)
+    if (data == nullptr && pV4L2_Unit->b_Request == XU_GET_LEN)
         data = reinterpret_cast<uint8_t*>(&pV4L2_Unit->u_rev);
     uvc_xu_control_query query = Query_Of(*pV4L2_Unit, data);
     return xioctl(dev_fd, &query);
