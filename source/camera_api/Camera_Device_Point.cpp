@@ -1,0 +1,92 @@
+#include <cstring>
+
+#include "Extension_Unit_Integrate/CameraDevice.h"
+#include "Extension_Unit_Integrate/Protocol_Forwarding.h"
+#include "camera_api.h"
+#include "camera_api/Camera_Device_Set.h"
+
+namespace {
+
+template <size_t N, size_t M>
+void Copy_Text(char (&field)[N], const char (&text)[M])
+{
+    static_assert(M < N, "every record text fits its interface field");
+    std::memcpy(field, text, strnlen(text, M - 1));
+}
+
+void Fill_Strings(const v4l2_dev_sys_data_t& record, info_camera_String* Str)
+{
+    std::memset(Str, 0, sizeof *Str);
+    Copy_Text(Str->iManufacturer, record.iManufacturer);
+    Copy_Text(Str->iProduct, record.iProduct);
+    Copy_Text(Str->iSerialNumber, record.iSerialNumber);
+}
+
+}  // namespace
+
+extern "C" pDevice_Point Camera_Device_Point_Init(int tar_device_index)
+{
+    // A negative index is no camera; without a set the size counts as -1.
+    if (tar_device_index < 0 || tar_device_index >= CameraASSSize(pAss))
+        return nullptr;
+    auto* point = new _Device_Point_();
+    point->u_index = static_cast<uint32_t>(tar_device_index);
+    point->p_device = GetCameraASSEXUnit(pAss, point->u_index);
+    point->FlashType = static_cast<BYTE>(Read_Flash_type(point->p_device) & 0xFF);
+    point->ISP_ID = 0;
+    point->Falsh_R = Camera_Flash_R_Api;
+    point->Falsh_W = Camera_Flash_W_Api;
+    point->pInfo = nullptr;
+    point->Set_ISP_Reg = Camera_Set_ISP_Reg_Api;
+    point->Get_ISP_Reg = Camera_Get_ISP_Reg_Api;
+    point->Set_Sensor_Reg = Camera_Set_Sensor_Reg_Api;
+    point->Get_Sensor_Reg = Camera_Get_Sensor_Reg_Api;
+    point->Input_Gpio_Get = Camera_Get_Input_GPIO_Api;
+    point->Output_Gpio_set = Camera_Set_Output_GPIO_Api;
+    point->Input_Gpio_init = Camera_Input_GPIO_Init_Api;
+    point->Output_Gpio_init = Camera_Output_GPIO_Init_Api;
+    point->RES_1 = nullptr;
+    point->RES_2 = nullptr;
+    point->pInfoStr = Camera_Get_Info_String_Api;
+    point->pExid_R = Camera_Get_ExID_Api;
+    point->pExid_W = Camera_Set_ExID_Api;
+    point->respoint = nullptr;
+    point->pCustomer = Camera_Customer_Api;
+    return point;
+}
+
+extern "C" void Camera_Device_Point_UnInit(pDevice_Point* PPDevice)
+{
+    delete *PPDevice;
+    *PPDevice = nullptr;
+}
+
+extern "C" int32_t Camera_Get_information_Api(pDevice_Point pMes, info_camera_os* pinfo)
+{
+    const v4l2_dev_sys_data_t record = GetCameraASSDeviceInfo(pAss, pMes->u_index);
+    pinfo->vid = record.Vid;
+    pinfo->pid = record.Pid;
+    pinfo->bcdDevice = record.Bcd;
+    std::memset(pinfo->device, 0, sizeof pinfo->device);
+    Copy_Text(pinfo->device, record.device);
+    pinfo->icType = 0;
+    pinfo->busnum = record.busnum;
+    pinfo->devnum = record.devnum;
+    std::memset(pinfo->location, 0, sizeof pinfo->location);
+    Copy_Text(pinfo->location, record.location);
+    return 0;
+}
+
+extern "C" int32_t Camera_Get_Info_String_Api(pDevice_Point pMes, info_camera_String* Str)
+{
+    Fill_Strings(GetCameraASSDeviceInfo(pAss, pMes->u_index), Str);
+    return 0;
+}
+
+extern "C" int32_t Camera_Get_Camera_String(uint32_t index, info_camera_String* Str)
+{
+    if (pAss == nullptr)
+        return -1;
+    Fill_Strings(GetCameraASSDeviceInfo(pAss, index), Str);
+    return 0;
+}
