@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "camera_api.h"
+#include "camera_bed.h"
+#include "chip_profile.h"
+
+namespace {
+
+ChipProfile Recognised()
+{
+    return basicChipProfile(4, {0, 0, 0, 0, 0});
+}
+
+// Every case starts and ends without the interface's device set.
+class PlainInterface : public ::testing::Test {
+protected:
+    PlainInterface() { Camera_UnInit(); }
+    ~PlainInterface() override { Camera_UnInit(); }
+    void AddTwoCameras()
+    {
+        auto first = cameraUsbAttributes(2, 7, "FIRST");
+        first["bcdDevice"] = "0100";
+        bed.addCamera("/dev/video0", Recognised(), "usb-0000:00:14.0-1", first);
+        bed.addCamera("/dev/video2", Recognised(), "usb-0000:00:14.0-2", cameraUsbAttributes(2, 8, "SECOND"));
+    }
+    CameraBed bed;
+};
+
+TEST_F(PlainInterface, WithoutADeviceSetNothingIsScannedOrBuilt)
+{
+    AddTwoCameras();
+    EXPECT_EQ(Camera_Reset(), -1);
+    EXPECT_EQ(Camera_Device_Point_Init(0), nullptr);
+    info_camera_String strings;
+    EXPECT_EQ(Camera_Get_Camera_String(0, &strings), -1);
+    EXPECT_EQ(bed.platform.scans(), 0);
+    EXPECT_EQ(Camera_UnInit(), 0);
+    EXPECT_EQ(Camera_UNInit(), 0);
+}
+
+TEST_F(PlainInterface, EveryCountingCallScansAgain)
+{
+    AddTwoCameras();
+    int number = -1;
+    EXPECT_EQ(Camera_Count(&number), 0);
+    EXPECT_EQ(number, 2);
+    EXPECT_EQ(Camera_Init(99), 2);
+    EXPECT_EQ(Camera_Poll_Camera_Count(), 2);
+    EXPECT_EQ(bed.platform.scans(), 3);
+    EXPECT_EQ(bed.platform.openDescriptors().size(), 2u) << "each scan released the one before";
+    EXPECT_EQ(Camera_UnInit(), 0);
+    EXPECT_TRUE(bed.platform.openDescriptors().empty());
+}
+
+TEST_F(PlainInterface, DevicePointsExistOnlyForIndexesOfTheSet)
+{
+    AddTwoCameras();
+    ASSERT_EQ(Camera_Poll_Camera_Count(), 2);
+    EXPECT_EQ(Camera_Device_Point_Init(2), nullptr);
+    EXPECT_EQ(Camera_Device_Point_Init(-1), nullptr) << "a negative index is no camera";
+    EXPECT_EQ(Camera_Device_Point_Init(-2147483647 - 1), nullptr);
+    pDevice_Point point = Camera_Device_Point_Init(1);
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->u_index, 1u);
+    EXPECT_NE(point->p_device, nullptr);
+    EXPECT_EQ(point->ISP_ID, 0);
+    EXPECT_EQ(point->Falsh_R, &Camera_Flash_R_Api);
+    EXPECT_EQ(point->Falsh_W, &Camera_Flash_W_Api);
+    EXPECT_EQ(point->pInfo, nullptr);
+    EXPECT_EQ(point->Set_ISP_Reg, &Camera_Set_ISP_Reg_Api);
+    EXPECT_EQ(point->Get_ISP_Reg, &Camera_Get_ISP_Reg_Api);
+    EXPECT_EQ(point->Set_Sensor_Reg, &Camera_Set_Sensor_Reg_Api);
+    EXPECT_EQ(point->Get_Sensor_Reg, &Camera_Get_Sensor_Reg_Api);
+    EXPECT_EQ(point->Input_Gpio_Get, &Camera_Get_Input_GPIO_Api);
+    EXPECT_EQ(point->Output_Gpio_set, &Camera_Set_Output_GPIO_Api);
+    EXPECT_EQ(point->Input_Gpio_init, &Camera_Input_GPIO_Init_Api);
+    EXPECT_EQ(point->Output_Gpio_init, &Camera_Output_GPIO_Init_Api);
+    EXPECT_EQ(point->RES_1, nullptr);
+    EXPECT_EQ(point->RES_2, nullptr);
+    EXPECT_EQ(point->pInfoStr, &Camera_Get_Info_String_Api);
+    EXPECT_EQ(point->pExid_R, &Camera_Get_ExID_Api);
+    EXPECT_EQ(point->pExid_W, &Camera_Set_ExID_Api);
+    EXPECT_EQ(point->respoint, nullptr);
+    EXPECT_EQ(point->pCustomer, &Camera_Customer_Api);
+    Camera_Device_Point_UnInit(&point);
+    EXPECT_EQ(point, nullptr);
+    Camera_Device_Point_UnInit(&point);
+}
+
+TEST_F(PlainInterface, InformationComesFromTheRecordOfTheCurrentSet)
+{
+    AddTwoCameras();
+    ASSERT_EQ(Camera_Poll_Camera_Count(), 2);
+    pDevice_Point point = Camera_Device_Point_Init(0);
+    ASSERT_NE(point, nullptr);
+    info_camera_os info;
+    std::memset(&info, 0x5A, sizeof info);
+    ASSERT_EQ(Camera_Get_information_Api(point, &info), 0);
+    EXPECT_EQ(info.vid, 0x1BCF);
+    EXPECT_EQ(info.pid, 0x2C99);
+    EXPECT_EQ(info.bcdDevice, 100);
+    EXPECT_STREQ(info.device, "/dev/video0");
+    EXPECT_EQ(info.icType, 0);
+    EXPECT_EQ(info.busnum, 2u);
+    EXPECT_EQ(info.devnum, 7u);
+    EXPECT_STREQ(info.location, "usb-0000:00:14.0-1");
+    EXPECT_EQ(static_cast<uint8_t>(info.deviceID[0]), 0x5A) << "deviceID is never filled";
+
+    info_camera_String strings;
+    std::memset(&strings, 0x5A, sizeof strings);
+    ASSERT_EQ(Camera_Get_Info_String_Api(point, &strings), 0);
+    EXPECT_STREQ(strings.iManufacturer, "Korvell");
+    EXPECT_STREQ(strings.iProduct, "Korvell Stereo Camera");
+    EXPECT_STREQ(strings.iSerialNumber, "FIRST");
+    EXPECT_EQ(strings.iSerialNumber[259], 0) << "the fields are cleared first";
+    ASSERT_EQ(Camera_Get_Camera_String(1, &strings), 0);
+    EXPECT_STREQ(strings.iSerialNumber, "SECOND");
+    Camera_Device_Point_UnInit(&point);
+}
+
+TEST_F(PlainInterface, InformationWithoutARecordIsAllZero)
+{
+    AddTwoCameras();
+    ASSERT_EQ(Camera_Poll_Camera_Count(), 2);
+    pDevice_Point point = Camera_Device_Point_Init(1);
+    ASSERT_NE(point, nullptr);
+    Camera_UnInit();
+    info_camera_os info;
+    std::memset(&info, 0x5A, sizeof info);
+    EXPECT_EQ(Camera_Get_information_Api(point, &info), 0);
+    EXPECT_EQ(info.vid, 0);
+    EXPECT_EQ(info.busnum, 0u);
+    EXPECT_STREQ(info.device, "");
+    EXPECT_STREQ(info.location, "");
+    Camera_Device_Point_UnInit(&point);
+}
+
+TEST_F(PlainInterface, ResetReachesEveryCameraAndReleasesTheSet)
+{
+    AddTwoCameras();
+    ASSERT_EQ(Camera_Poll_Camera_Count(), 2);
+    EXPECT_EQ(Camera_Reset(), 2);
+    EXPECT_TRUE(bed.platform.openDescriptors().empty());
+    EXPECT_EQ(Camera_Device_Point_Init(0), nullptr) << "the set is gone";
+    EXPECT_EQ(Camera_Reset(), -1);
+}
+
+}  // namespace
