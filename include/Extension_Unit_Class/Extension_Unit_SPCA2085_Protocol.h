@@ -1,0 +1,20 @@
+#ifndef XU_CAMERA_EXTENSION_UNIT_SPCA2085_PROTOCOL_H
+#define XU_CAMERA_EXTENSION_UNIT_SPCA2085_PROTOCOL_H
+
+#include "Extension_Unit_Class/Chip_Protocol.h"
+
+// Chip protocol of the SPCA2085 ("KAV_QD_hd_1"): ISP on unit 4, flash identified through selectors.
+class Extension_Unit_SPCA2085_Protocol : public ChipProtocol {
+public:
+    explicit Extension_Unit_SPCA2085_Protocol(Extension_Unit_Base_Class* pextunit);
+    ~Extension_Unit_SPCA2085_Protocol() override;
+
+    // Chip detection probe: true and ChipType of pextunit set when it recognises a chip.
+    static bool This_Is_Me(Extension_Unit_Base_Class* pextunit);
+
+protected:
+    // For the subclass that drives the same chip under its own identity.
+    Extension_Unit_SPCA2085_Protocol(Extension_Unit_Base_Class* pextunit, const ChipProtocolProfile& profile);
+};
+
+#endif

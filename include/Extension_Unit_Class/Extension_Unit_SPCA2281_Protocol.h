@@ -1,0 +1,16 @@
+#ifndef XU_CAMERA_EXTENSION_UNIT_SPCA2281_PROTOCOL_H
+#define XU_CAMERA_EXTENSION_UNIT_SPCA2281_PROTOCOL_H
+
+#include "Extension_Unit_Class/Chip_Protocol.h"
+
+// Chip protocol of the SPCA2281 ("KAV_QE_1"): ISP on unit 3, flash reached through the byte port.
+class Extension_Unit_SPCA2281_Protocol : public ChipProtocol {
+public:
+    explicit Extension_Unit_SPCA2281_Protocol(Extension_Unit_Base_Class* pextunit);
+    ~Extension_Unit_SPCA2281_Protocol() override;
+
+    // Chip detection probe: true and ChipType of pextunit set when it recognises a chip.
+    static bool This_Is_Me(Extension_Unit_Base_Class* pextunit);
+};
+
+#endif
