@@ -18,7 +18,6 @@ struct Chip_Probe_Row {
 };
 
 struct Chip_Probe {
-    const char* model_name;   // the name the detection log gives the probe
     uint16_t unit;            // 3 (EXT_UNIT1) or 4 (EXT_UNIT2)
     uint8_t register_count;   // 1 or 3
     uint8_t preset;           // value of a register that cannot be read

@@ -76,11 +76,11 @@ constexpr uint8_t Count(const Chip_Probe_Row (&)[N])
 
 }  // namespace
 
-const Chip_Probe kProbe_SPCA2650 = {"KAVR_QA_2", 4, 3, 0xFE, true, kRows_SPCA2650, Count(kRows_SPCA2650)};
-const Chip_Probe kProbe_SPCA2281 = {"KAV_QE_1", 3, 1, 0x00, false, kRows_SPCA2281, Count(kRows_SPCA2281)};
-const Chip_Probe kProbe_SPCA2085 = {"KAV_QD_hd_2", 4, 3, 0xFE, true, kRows_SPCA2085, Count(kRows_SPCA2085)};
-const Chip_Probe kProbe_SPCA2620 = {"KAV_QF_1", 4, 1, 0xFE, false, kRows_SPCA2620, Count(kRows_SPCA2620)};
-const Chip_Probe kProbe_SPCA2282 = {"KAVR_QC_chip_0", 4, 3, 0xFE, true, kRows_SPCA2282, Count(kRows_SPCA2282)};
+const Chip_Probe kProbe_SPCA2650 = {4, 3, 0xFE, true, kRows_SPCA2650, Count(kRows_SPCA2650)};
+const Chip_Probe kProbe_SPCA2281 = {3, 1, 0x00, false, kRows_SPCA2281, Count(kRows_SPCA2281)};
+const Chip_Probe kProbe_SPCA2085 = {4, 3, 0xFE, true, kRows_SPCA2085, Count(kRows_SPCA2085)};
+const Chip_Probe kProbe_SPCA2620 = {4, 1, 0xFE, false, kRows_SPCA2620, Count(kRows_SPCA2620)};
+const Chip_Probe kProbe_SPCA2282 = {4, 3, 0xFE, true, kRows_SPCA2282, Count(kRows_SPCA2282)};
 
 bool Run_Chip_Probe(const Chip_Probe& probe, Extension_Unit_Base_Class* pextunit)
 {

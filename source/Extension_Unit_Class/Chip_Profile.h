@@ -96,8 +96,30 @@ struct Chunk_Rule {
     bool failed_query_ends;    // a failed query ends the operation with -3 before anything is erased
 };
 
-// ---- Download facts (firmware download and ROM-code switch). Filled for every chip; the
-// download code owns their meaning.
+// ---- Download facts (firmware download and ROM-code switch).
+
+// What Set_Rom_Code sends after the signature test.
+enum class Rom_Code_Form : uint8_t {
+    Block_Then_Reset,  // command set, length query, ROM-code block, 10 ms, reset
+    Block_Only,        // command set, ROM-code block, 10 ms; the chip keeps running
+    Reset_Only,        // only the reset
+};
+
+// How the download comes by its chunk length after the command set.
+enum class Download_Length : uint8_t {
+    Asked,             // Get_Flash_Length_Mes; a failed query ends the download with -3
+    Asked_Then_Fixed,  // the query runs, its answer is replaced by chunk_length
+    Rom_Code_Fixed,    // the class's own Set_Rom_Code runs (result not looked at); chunk_length
+};
+
+// The keyed line a download writes to the library log, if any.
+enum class Download_Log : uint8_t {
+    None,
+    Sector_Get_Len,    // "return_": the GET_LEN result of each erased sector
+    Program_Address,   // "i_control": the address write of each programmed chunk but chunk 0
+    Chunk_Index,       // "index": the chunk number after each read-back
+};
+
 struct Download_Facts {
     // Image signature: byte at offset sig_offset must be one of sig0[0..1], the next one of
     // sig1[0..1] (both entries equal when only one value is allowed).
@@ -105,7 +127,16 @@ struct Download_Facts {
     uint8_t sig0[2];
     uint8_t sig1[2];
     uint32_t area_size;        // flash range erased and written from address 0
-    double progress_divisor;   // steps per percent
+    double progress_divisor;   // steps per percent; fixed, whatever chunk length the device gives
+    Rom_Code_Form rom_code;
+    Download_Length length;
+    uint16_t chunk_length;     // the fixed forms' chunk length
+    uint16_t buffer_size;      // the send and read-back buffers
+    bool resets_on_refusal;    // the download resets the chip before refusing an image
+    bool runs_flash_reg;       // DownLoad_Flash_Reg before the command set
+    bool early_step;           // a progress step before the command set (after DownLoad_Flash_Reg)
+    uint32_t erase_pause_us;   // pause after each erased sector
+    Download_Log log;
 };
 
 struct ChipProtocolProfile {

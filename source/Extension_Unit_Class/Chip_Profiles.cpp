@@ -81,7 +81,8 @@ constexpr ChipProtocolProfile SPCA2620_Profile = {
     Pieces_2620, Count(Pieces_2620),
     13, 0xE00,
     Customers_2620, Count(Customers_2620),
-    {0, {0x89, 0x89}, {0x26, 0x26}, 0x10000, 1.47},
+    {0, {0x89, 0x89}, {0x26, 0x26}, 0x10000, 1.47, Rom_Code_Form::Block_Then_Reset, Download_Length::Asked, 0, 4096,
+     false, false, false, 0, Download_Log::Sector_Get_Len},
 };
 
 constexpr ChipProtocolProfile SPCA2650_Profile = {
@@ -104,7 +105,8 @@ constexpr ChipProtocolProfile SPCA2650_Profile = {
     Pieces_2650, Count(Pieces_2650),
     47, 0,
     Customers_2650, Count(Customers_2650),
-    {0x100, {0x43, 0x95}, {0x59, 0x27}, 0x40000, 5.8},
+    {0x100, {0x43, 0x95}, {0x59, 0x27}, 0x40000, 5.8, Rom_Code_Form::Block_Only, Download_Length::Rom_Code_Fixed, 1024,
+     1024, true, true, true, 0, Download_Log::Program_Address},
 };
 
 // Same table rows as the SPCA2650, kept as the class's own.
@@ -131,7 +133,8 @@ constexpr ChipProtocolProfile SPCA2281_Profile = {
     Pieces_2281, Count(Pieces_2281),
     6, 0x316,
     Customers_2281, Count(Customers_2281),
-    {0, {0x89, 0x89}, {0x16, 0x16}, 0x10000, 0.52},
+    {0, {0x89, 0x89}, {0x16, 0x16}, 0x10000, 0.52, Rom_Code_Form::Reset_Only, Download_Length::Asked_Then_Fixed, 4096, 4096,
+     false, false, true, 10000, Download_Log::Chunk_Index},
 };
 
 constexpr ChipProtocolProfile SPCA2085_Profile = {
@@ -154,7 +157,8 @@ constexpr ChipProtocolProfile SPCA2085_Profile = {
     Pieces_2085, Count(Pieces_2085),
     13, 0xE00,
     Customers_2085, Count(Customers_2085),
-    {0, {0x89, 0x89}, {0x17, 0x17}, 0x10000, 1.48},
+    {0, {0x89, 0x89}, {0x17, 0x17}, 0x10000, 1.48, Rom_Code_Form::Block_Then_Reset, Download_Length::Asked, 0, 4096,
+     false, false, true, 0, Download_Log::None},
 };
 
 constexpr ChipProtocolProfile SPCA2092_Profile =

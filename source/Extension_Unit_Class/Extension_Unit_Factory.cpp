@@ -1,5 +1,11 @@
 #include "Extension_Unit_Class/Extension_Unit_Factory.h"
 
+#include "Extension_Unit_Class/Extension_Unit_SPCA2085_Protocol.h"
+#include "Extension_Unit_Class/Extension_Unit_SPCA2092_Protocol.h"
+#include "Extension_Unit_Class/Extension_Unit_SPCA2281_Protocol.h"
+#include "Extension_Unit_Class/Extension_Unit_SPCA2282_Protocol.h"
+#include "Extension_Unit_Class/Extension_Unit_SPCA2620_Protocol.h"
+#include "Extension_Unit_Class/Extension_Unit_SPCA2650_Protocol.h"
 #include "Extension_Unit_Class/Extension_Unit_UNKNOW_Protocol.h"
 #include "Extension_Unit_Integrate/Extension_Unit_Base_Class.h"
 #include "camera_api/Library_Log.h"
@@ -12,14 +18,25 @@ struct Protocol_Maker {
     Extension_Unit_Base_Protocol* (*make)(Extension_Unit_Base_Class* pair);
 };
 
+template <typename Protocol_Class>
+Extension_Unit_Base_Protocol* Make(Extension_Unit_Base_Class* pair)
+{
+    return new Protocol_Class(pair);
+}
+
 const Protocol_Maker kMakers[] = {
-    {Chip_Enum::UNKNOW, nullptr},
+    {Chip_Enum::SPCA2620, &Make<Extension_Unit_SPCA2620_Protocol>},
+    {Chip_Enum::SPCA2281, &Make<Extension_Unit_SPCA2281_Protocol>},
+    {Chip_Enum::SPCA2085, &Make<Extension_Unit_SPCA2085_Protocol>},
+    {Chip_Enum::SPCA2092, &Make<Extension_Unit_SPCA2092_Protocol>},
+    {Chip_Enum::SPCA2650, &Make<Extension_Unit_SPCA2650_Protocol>},
+    {Chip_Enum::SPCA2282, &Make<Extension_Unit_SPCA2282_Protocol>},
 };
 
 Extension_Unit_Base_Protocol* Make_Protocol(Extension_Unit_Base_Class* pair)
 {
     for (const Protocol_Maker& maker : kMakers)
-        if (maker.make != nullptr && maker.chip == pair->Get_Pair_Chip())
+        if (maker.chip == pair->Get_Pair_Chip())
             return maker.make(pair);
     // A kind without a class of its own gets the protocol that answers "not supported",
     // which holds no pair.
