@@ -52,7 +52,10 @@ int UsbBusPlatform::Ioctl(int fd, unsigned long request, void* arg)
         errno = ENODEV;
         return -1;
     }
-    return ModelPlatform::Ioctl(fd, request, arg);
+    const int result = ModelPlatform::Ioctl(fd, request, arg);
+    if (result == 0 && request == UVCIOC_CTRL_QUERY && answerFilter)
+        answerFilter(*static_cast<uvc_xu_control_query*>(arg));
+    return result;
 }
 
 bool UsbBusPlatform::Enumerate_Video_Nodes(std::vector<XU_Video_Node>& nodes)

@@ -1,9 +1,12 @@
 #ifndef KIT_TESTS_XU_USB_BUS_PLATFORM_H
 #define KIT_TESTS_XU_USB_BUS_PLATFORM_H
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+
+#include <linux/uvcvideo.h>
 
 #include "model_platform.h"
 
@@ -25,6 +28,9 @@ public:
     bool present(const std::string& devnode) const;
     // Scans so far.
     int scans() const { return scanCount; }
+    // Sees every extension-unit query the camera answered, after the answer (a GET_CUR's
+    // data may be changed: a flash cell that does not hold what was written).
+    void setAnswerFilter(std::function<void(uvc_xu_control_query&)> filter) { answerFilter = std::move(filter); }
 
     int Open(const char* path, int flags) override;
     int Close(int fd) override;
@@ -41,6 +47,7 @@ private:
     std::map<std::string, int> visit;
     std::map<int, std::pair<std::string, int>> openVisits;
     int scanCount = 0;
+    std::function<void(uvc_xu_control_query&)> answerFilter;
 };
 
 #endif
