@@ -2,7 +2,7 @@
 
 #include <linux/usb/video.h>
 
-void FlashReadFault::operator()(uvc_xu_control_query& query)
+void FlashReadFault::operator()(const std::string&, uvc_xu_control_query& query)
 {
     if (query.unit != unit || query.data == nullptr)
         return;

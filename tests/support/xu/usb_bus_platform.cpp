@@ -53,8 +53,12 @@ int UsbBusPlatform::Ioctl(int fd, unsigned long request, void* arg)
         return -1;
     }
     const int result = ModelPlatform::Ioctl(fd, request, arg);
-    if (result == 0 && request == UVCIOC_CTRL_QUERY && answerFilter)
-        answerFilter(*static_cast<uvc_xu_control_query*>(arg));
+    if (result == 0 && request == UVCIOC_CTRL_QUERY) {
+        // Descriptors handed out below the scan (attach) have no node.
+        const std::string devnode = opened != openVisits.end() ? opened->second.first : std::string();
+        for (const AnswerFilter& filter : answerFilters)
+            filter(devnode, *static_cast<uvc_xu_control_query*>(arg));
+    }
     return result;
 }
 

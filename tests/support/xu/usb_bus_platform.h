@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <linux/uvcvideo.h>
 
@@ -28,9 +29,11 @@ public:
     bool present(const std::string& devnode) const;
     // Scans so far.
     int scans() const { return scanCount; }
-    // Sees every extension-unit query the camera answered, after the answer (a GET_CUR's
-    // data may be changed: a flash cell that does not hold what was written).
-    void setAnswerFilter(std::function<void(uvc_xu_control_query&)> filter) { answerFilter = std::move(filter); }
+    // Sees every extension-unit query a camera answered, after the answer, with the node it
+    // came through (a GET_CUR's data may be changed: a flash cell that does not hold what was
+    // written). Filters run in the order added.
+    using AnswerFilter = std::function<void(const std::string& devnode, uvc_xu_control_query&)>;
+    void addAnswerFilter(AnswerFilter filter) { answerFilters.push_back(std::move(filter)); }
 
     int Open(const char* path, int flags) override;
     int Close(int fd) override;
@@ -47,7 +50,7 @@ private:
     std::map<std::string, int> visit;
     std::map<int, std::pair<std::string, int>> openVisits;
     int scanCount = 0;
-    std::function<void(uvc_xu_control_query&)> answerFilter;
+    std::vector<AnswerFilter> answerFilters;
 };
 
 #endif

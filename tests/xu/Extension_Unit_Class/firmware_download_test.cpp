@@ -218,7 +218,7 @@ protected:
 TEST_F(DownloadFailure, ChunkReadingBackDifferentBlanksPieceZeroAndResets)
 {
     FlashReadFault fault(4, 0x1400, 7);
-    rig.bed.platform.setAnswerFilter(std::ref(fault));
+    rig.bed.platform.addAnswerFilter(std::ref(fault));
     EXPECT_EQ(Download(), -1);
     EXPECT_EQ(fault.corrupted(), 1);
     EXPECT_EQ(Flash(0, 0x1000), Bytes(0x1000, 0xFF)) << "piece 0 holds 0xFF";
@@ -232,7 +232,7 @@ TEST(DownloadReadBack, ComparesEveryByteOfTheLargeSpca2281Chunks)
 {
     DownloadCameraRig rig(spca2281Chip(kAllCapabilities), mx25l512Part(), 4096);
     FlashReadFault fault(3, 0x3000, 2000);
-    rig.bed.platform.setAnswerFilter(std::ref(fault));
+    rig.bed.platform.addAnswerFilter(std::ref(fault));
     FirmwareBytes image = image2088(0x10000);
     OutputCapture output;
     EXPECT_EQ(rig.protocol->Download_Firmware(image.data(), static_cast<uint32_t>(image.size()), nullptr), -1)
@@ -245,7 +245,7 @@ TEST_F(DownloadFailure, EraseFailureBlanksPieceZeroInsteadOfLeavingAHalfErasedIm
 {
     // The third sector's target (0xD000) fails; everything after it is answered.
     int targets = 0;
-    rig.bed.platform.setAnswerFilter([&](uvc_xu_control_query& query) {
+    rig.bed.platform.addAnswerFilter([&](const std::string&, uvc_xu_control_query& query) {
         if (query.selector == 13 && query.query == UVC_SET_CUR && ++targets == 2)
             rig.chip.faults().failNext({4, 13, UVC_SET_CUR}, {EIO});
     });
@@ -272,7 +272,7 @@ TEST_F(DownloadFailure, FailureBeforeAnySectorWasTargetedLeavesTheOldImageAlone)
 TEST_F(DownloadFailure, ProgrammingFailureBlanksPieceZero)
 {
     int chunks = 0;
-    rig.bed.platform.setAnswerFilter([&](uvc_xu_control_query& query) {
+    rig.bed.platform.addAnswerFilter([&](const std::string&, uvc_xu_control_query& query) {
         if (query.selector == 15 && query.query == UVC_SET_CUR && ++chunks == 3)
             rig.chip.faults().failNext({4, 15, UVC_SET_CUR}, {EIO});
     });
