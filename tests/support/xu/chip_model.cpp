@@ -66,7 +66,8 @@ int ChipModel::query(uint8_t unit, uint8_t selector, uint8_t code, uint16_t size
     TraceEntry entry{unit, selector, code, size, {}, timeSource ? timeSource() : 0, 0};
     auto finish = [&](int error) {
         entry.error = error;
-        queryTrace.add(std::move(entry));
+        if (tracing)
+            queryTrace.add(std::move(entry));
         return error;
     };
 
