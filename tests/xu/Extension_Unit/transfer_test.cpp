@@ -164,6 +164,26 @@ TEST_F(Transfer, FailedSecondPhaseFailsTheTransfer)
     EXPECT_EQ(value, 0x5A);
 }
 
+// The first phase answers into u_rev (four bytes): a record asking for more is refused there
+// rather than let the driver write past the record.
+TEST_F(Transfer, FirstPhaseLongerThanTheReplyWordIsRefusedButTheSecondStillRuns)
+{
+    _Windows_XU_control_unit request = templates.Windows_set_isp_addr;
+    request.get_len = XU_Get_Cur(2, 4, 64);
+    request.get_len.u_rev = 0x55;
+    uint8_t address[2] = {};
+    request.cur.p_data = address;
+    EXPECT_EQ(unit.EXT_UNIT_IO(&request), -1);
+    ASSERT_EQ(trace().size(), 1u);
+    EXPECT_EQ(trace()[0].query, UVC_SET_CUR);
+    EXPECT_EQ(request.get_len.u_rev, 0x55u);
+    _Windows_UVC_XU_control_ length = XU_Get_Len(2, 4, 0x66);
+    length.w_Length = 8;
+    EXPECT_EQ(unit.EXT_UNIT_IO(&length), -1);
+    EXPECT_EQ(trace().size(), 1u);
+    EXPECT_EQ(length.u_rev, 0x66u);
+}
+
 TEST_F(Transfer, NullRecordsAreRefusedWithoutAQuery)
 {
     EXPECT_EQ(unit.EXT_UNIT_IO(static_cast<_Windows_UVC_XU_control_*>(nullptr)), -1);
