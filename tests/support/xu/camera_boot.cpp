@@ -37,7 +37,7 @@ bool flashHoldsFirmware(const std::string& chipName, const std::vector<uint8_t>&
     return false;
 }
 
-CameraBoot::CameraBoot(UsbBusPlatform& bus, ChipModel& chip, FlashBehindIsp& isp, std::string devnode)
+CameraBoot::CameraBoot(CameraBus& bus, ChipModel& chip, FlashBehindIsp& isp, std::string devnode)
     : bus(bus), chip(chip), isp(isp), node(std::move(devnode))
 {
     bus.addAnswerFilter([this](const std::string& devnode, uvc_xu_control_query& query) { observe(devnode, query); });

@@ -5,7 +5,7 @@
 
 #include "chip_model.h"
 #include "flash_behind_isp.h"
-#include "usb_bus_platform.h"
+#include "camera_bus.h"
 
 // What the camera runs after it started.
 enum class BootMode {
@@ -20,7 +20,7 @@ enum class BootMode {
 // new USB location), or never.
 class CameraBoot {
 public:
-    CameraBoot(UsbBusPlatform& bus, ChipModel& chip, FlashBehindIsp& isp, std::string devnode);
+    CameraBoot(CameraBus& bus, ChipModel& chip, FlashBehindIsp& isp, std::string devnode);
 
     // Where the camera comes back after each restart (the default: its own node at once).
     void returnsAfterScans(int scans);
@@ -38,7 +38,7 @@ private:
     BootMode bootFromFlash() const;
     void observe(const std::string& devnode, const uvc_xu_control_query& query);
 
-    UsbBusPlatform& bus;
+    CameraBus& bus;
     ChipModel& chip;
     FlashBehindIsp& isp;
     std::string node;

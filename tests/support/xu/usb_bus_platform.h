@@ -1,14 +1,12 @@
 #ifndef KIT_TESTS_XU_USB_BUS_PLATFORM_H
 #define KIT_TESTS_XU_USB_BUS_PLATFORM_H
 
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <linux/uvcvideo.h>
-
+#include "camera_bus.h"
 #include "model_platform.h"
 
 // The emulated machine with cameras that leave the bus and come back: a node that left is
@@ -16,24 +14,18 @@
 // a device gone from uvcvideo does. A node may be set to arrive after a number of further
 // scans, which is how a restarted camera reappears (at its old node and location, or at
 // another node added for the purpose with another location).
-class UsbBusPlatform : public ModelPlatform {
+class UsbBusPlatform : public ModelPlatform, public CameraBus {
 public:
     explicit UsbBusPlatform(VirtualClock& clock);
 
     // Adds a node that is not on the bus yet.
     void addAbsentNode(EmulatedNode node);
-    // The node leaves the bus now.
-    void leave(const std::string& devnode);
-    // The node is listed from the scan after `scans` further scans (0: from the next scan).
-    void arriveAfterScans(const std::string& devnode, int scans);
+    void leave(const std::string& devnode) override;
+    void arriveAfterScans(const std::string& devnode, int scans) override;
+    void addAnswerFilter(AnswerFilter filter) override { answerFilters.push_back(std::move(filter)); }
     bool present(const std::string& devnode) const;
     // Scans so far.
     int scans() const { return scanCount; }
-    // Sees every extension-unit query a camera answered, after the answer, with the node it
-    // came through (a GET_CUR's data may be changed: a flash cell that does not hold what was
-    // written). Filters run in the order added.
-    using AnswerFilter = std::function<void(const std::string& devnode, uvc_xu_control_query&)>;
-    void addAnswerFilter(AnswerFilter filter) { answerFilters.push_back(std::move(filter)); }
 
     int Open(const char* path, int flags) override;
     int Close(int fd) override;
