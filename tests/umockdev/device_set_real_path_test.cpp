@@ -13,6 +13,7 @@
 #include "Extension_Unit_Integrate/CameraDevice.h"
 #include "chip_profiles.h"
 #include "model_platform.h"
+#include "camera_bed.h"
 #include "umockdev_bus.h"
 
 namespace {
@@ -42,7 +43,7 @@ BusNode Camera(int number, ChipModel& chip, int port, const std::string& serial)
     node.chip = &chip;
     node.usbPort = "1-" + std::to_string(port);
     node.busInfo = "usb-0000:00:14.0-" + std::to_string(port);
-    node.usbAttributes = busUsbAttributes(1, number + 4, serial);
+    node.usbAttributes = cameraUsbAttributes(1, number + 4, serial);
     return node;
 }
 

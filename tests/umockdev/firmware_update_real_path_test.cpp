@@ -11,6 +11,7 @@
 #include "flash_behind_isp.h"
 #include "model_platform.h"
 #include "output_capture.h"
+#include "camera_bed.h"
 #include "umockdev_bus.h"
 
 namespace {
@@ -26,7 +27,7 @@ struct RealCamera {
         node.chip = &chip;
         node.usbPort = "1-" + std::to_string(port);
         node.busInfo = "usb-0000:00:14.0-" + std::to_string(port);
-        node.usbAttributes = busUsbAttributes(1, number + 4, "RC" + std::to_string(number));
+        node.usbAttributes = cameraUsbAttributes(1, number + 4, "RC" + std::to_string(number));
         bus.add(node);
     }
     ChipModel chip;
@@ -111,7 +112,7 @@ TEST_F(RealUpdate, CameraBackOnAnotherPortIsNotTakenForIt)
     moved.chip = &camera.chip;
     moved.usbPort = "1-7";
     moved.busInfo = "usb-0000:00:14.0-7";
-    moved.usbAttributes = busUsbAttributes(1, 11, "RC0");
+    moved.usbAttributes = cameraUsbAttributes(1, 11, "RC0");
     bus.addAbsent(moved);
     camera.boot.returnsAt("/dev/video6", 0);
     Open();

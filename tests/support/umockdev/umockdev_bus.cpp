@@ -10,14 +10,9 @@
 
 #include <umockdev.h>
 
+#include "umockdev_sysfs.h"
 #include "v4l2_identity.h"
 
-std::map<std::string, std::string> busUsbAttributes(int busnum, int devnum, const std::string& serial)
-{
-    return {{"idVendor", "1bcf"},      {"idProduct", "2c99"},       {"bcdDevice", "0102"},
-            {"busnum", std::to_string(busnum)}, {"devnum", std::to_string(devnum)},
-            {"manufacturer", "Korvell"}, {"product", "Korvell Stereo Camera"}, {"serial", serial}};
-}
 
 struct UmockdevBus::Testbed {
     UMockdevTestbed* bed = umockdev_testbed_new();
@@ -60,36 +55,6 @@ private:
     UmockdevBus& bus;
 };
 
-namespace {
-
-std::vector<gchar*> pairList(const std::map<std::string, std::string>& values)
-{
-    std::vector<gchar*> list;
-    for (const auto& [name, value] : values) {
-        list.push_back(const_cast<gchar*>(name.c_str()));
-        list.push_back(const_cast<gchar*>(value.c_str()));
-    }
-    list.push_back(nullptr);
-    return list;
-}
-
-std::string addDevice(UMockdevTestbed* bed, const char* subsystem, const std::string& name, const std::string& parent,
-                      const std::map<std::string, std::string>& attributes,
-                      const std::map<std::string, std::string>& properties)
-{
-    std::vector<gchar*> attributeList = pairList(attributes);
-    std::vector<gchar*> propertyList = pairList(properties);
-    gchar* syspath = umockdev_testbed_add_devicev(bed, subsystem, name.c_str(), parent.empty() ? nullptr : parent.c_str(),
-                                                  attributeList.data(), propertyList.data());
-    if (syspath == nullptr)
-        throw std::runtime_error("umockdev refused the device " + name);
-    std::string path = syspath;
-    g_free(syspath);
-    return path;
-}
-
-}  // namespace
-
 int UmockdevBus::answerUnitQuery(Node& node, UMockdevIoctlData* arg)
 {
     auto* query = reinterpret_cast<uvc_xu_control_query*>(arg->data);
@@ -112,7 +77,6 @@ int UmockdevBus::answerUnitQuery(Node& node, UMockdevIoctlData* arg)
         g_object_unref(buffer);
     return error;
 }
-
 
 // Runs on umockdev's ioctl thread; every request is completed, answered or refused.
 gboolean UmockdevBus::onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer user)
@@ -244,17 +208,17 @@ void UmockdevBus::plugIn(Node& node)
     Testbed::Parent& parent = testbed->parents[node.parentName];
     if (parent.users++ == 0) {
         if (node.spec.usbParent) {
-            const std::string usb = addDevice(testbed->bed, "usb", node.parentName, "", node.spec.usbAttributes,
+            const std::string usb = addSysfsDevice(testbed->bed, "usb", node.parentName, "", node.spec.usbAttributes,
                                               {{"DEVTYPE", "usb_device"}});
-            const std::string interface = addDevice(testbed->bed, "usb", node.parentName + ":1.0", usb,
+            const std::string interface = addSysfsDevice(testbed->bed, "usb", node.parentName + ":1.0", usb,
                                                     {{"bInterfaceClass", "0e"}, {"bInterfaceSubClass", "01"}},
                                                     {{"DEVTYPE", "usb_interface"}, {"DRIVER", node.spec.driver}});
             parent.syspaths = {usb, interface};
         } else {
-            parent.syspaths = {addDevice(testbed->bed, "platform", node.parentName, "", {}, {{"DRIVER", node.spec.driver}})};
+            parent.syspaths = {addSysfsDevice(testbed->bed, "platform", node.parentName, "", {}, {{"DRIVER", node.spec.driver}})};
         }
     }
-    node.syspath = addDevice(testbed->bed, "video4linux", "video" + number, parent.syspaths.back(),
+    node.syspath = addSysfsDevice(testbed->bed, "video4linux", "video" + number, parent.syspaths.back(),
                              {{"name", node.spec.card}, {"index", node.spec.metadata ? "1" : "0"}, {"dev", "81:" + number}},
                              {{"DEVNAME", node.devnode}, {"MAJOR", "81"}, {"MINOR", number}});
     // The node is a regular file that umockdev's preload library routes the ioctls of.

@@ -24,11 +24,8 @@ struct BusNode {
     bool metadata = false;              // uvcvideo's metadata node: unit queries are not supported
     bool usbParent = true;              // false: a platform device without USB attributes
     std::string usbPort = "1-1";        // the USB device it hangs under; nodes may share one
-    std::map<std::string, std::string> usbAttributes;
+    std::map<std::string, std::string> usbAttributes;  // cameraUsbAttributes() for a camera
 };
-
-// The attributes of a camera's USB device in sysfs.
-std::map<std::string, std::string> busUsbAttributes(int busnum, int devnum, const std::string& serial);
 
 // A machine whose devices the real libudev enumerates and whose nodes' ioctls the chip models
 // answer, through umockdev, with cameras that leave the bus and come back: a node that left

@@ -11,6 +11,7 @@
 #include <umockdev.h>
 
 #include "umockdev_environment.h"
+#include "umockdev_sysfs.h"
 #include "v4l2_capture_model.h"
 #include "v4l2_identity.h"
 
@@ -36,32 +37,6 @@ struct UmockdevCamera::Node {
 
 namespace {
 
-// Builds a NULL-terminated name/value list for umockdev.
-std::vector<gchar*> pairList(const std::map<std::string, std::string>& values)
-{
-    std::vector<gchar*> list;
-    for (const auto& [name, value] : values) {
-        list.push_back(const_cast<gchar*>(name.c_str()));
-        list.push_back(const_cast<gchar*>(value.c_str()));
-    }
-    list.push_back(nullptr);
-    return list;
-}
-
-std::string addDevice(UMockdevTestbed* bed, const char* subsystem, const std::string& name, const std::string& parent,
-                      const std::map<std::string, std::string>& attributes,
-                      const std::map<std::string, std::string>& properties)
-{
-    std::vector<gchar*> attributeList = pairList(attributes);
-    std::vector<gchar*> propertyList = pairList(properties);
-    gchar* syspath = umockdev_testbed_add_devicev(bed, subsystem, name.c_str(), parent.empty() ? nullptr : parent.c_str(),
-                                                  attributeList.data(), propertyList.data());
-    if (syspath == nullptr)
-        throw std::runtime_error("umockdev refused the device " + name);
-    std::string path = syspath;
-    g_free(syspath);
-    return path;
-}
 
 // The extension-unit query: the data buffer lives in the client and is fetched by address.
 int answerUnitQuery(UmockdevCamera::Node& node, UMockdevIoctlData* arg)
@@ -126,12 +101,12 @@ UmockdevCamera::UmockdevCamera(std::vector<UmockdevCameraSpec> cameras) : testbe
         const std::string number = std::to_string(node->spec.nodeNumber);
         node->devnode = "/dev/video" + number;
         const std::string port = "1-" + std::to_string(node->spec.nodeNumber + 1);
-        const std::string usb = addDevice(testbed->bed, "usb", port, "", node->spec.usbAttributes,
+        const std::string usb = addSysfsDevice(testbed->bed, "usb", port, "", node->spec.usbAttributes,
                                           {{"DEVTYPE", "usb_device"}});
-        const std::string interface = addDevice(testbed->bed, "usb", port + ":1.0", usb,
+        const std::string interface = addSysfsDevice(testbed->bed, "usb", port + ":1.0", usb,
                                                 {{"bInterfaceClass", "0e"}, {"bInterfaceSubClass", "01"}},
                                                 {{"DEVTYPE", "usb_interface"}, {"DRIVER", "uvcvideo"}});
-        addDevice(testbed->bed, "video4linux", "video" + number, interface,
+        addSysfsDevice(testbed->bed, "video4linux", "video" + number, interface,
                   {{"name", node->spec.card}, {"index", "0"}, {"dev", "81:" + number}},
                   {{"DEVNAME", node->devnode}, {"MAJOR", "81"}, {"MINOR", number}});
         // The node is a regular file: the capture model sizes it for the buffers, and the

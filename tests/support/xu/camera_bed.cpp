@@ -15,28 +15,31 @@ ChipModel& CameraBed::keep(const ChipProfile& profile)
     return chips.back();
 }
 
-ChipModel& CameraBed::addCamera(const std::string& devnode, const ChipProfile& profile, const std::string& busInfo,
-                                std::map<std::string, std::string> usbAttributes)
+namespace {
+EmulatedNode CameraNode(const std::string& devnode, ChipModel& chip, const std::string& busInfo,
+                        std::map<std::string, std::string> usbAttributes)
 {
-    ChipModel& chip = keep(profile);
     EmulatedNode node;
     node.devnode = devnode;
     node.chip = &chip;
     node.busInfo = busInfo;
     node.usbAttributes = std::move(usbAttributes);
-    platform.addNode(std::move(node));
+    return node;
+}
+}  // namespace
+
+ChipModel& CameraBed::addCamera(const std::string& devnode, const ChipProfile& profile, const std::string& busInfo,
+                                std::map<std::string, std::string> usbAttributes)
+{
+    ChipModel& chip = keep(profile);
+    platform.addNode(CameraNode(devnode, chip, busInfo, std::move(usbAttributes)));
     return chip;
 }
 
 void CameraBed::addLaterNode(const std::string& devnode, ChipModel& chip, const std::string& busInfo,
                              std::map<std::string, std::string> usbAttributes)
 {
-    EmulatedNode node;
-    node.devnode = devnode;
-    node.chip = &chip;
-    node.busInfo = busInfo;
-    node.usbAttributes = std::move(usbAttributes);
-    platform.addAbsentNode(std::move(node));
+    platform.addAbsentNode(CameraNode(devnode, chip, busInfo, std::move(usbAttributes)));
 }
 
 ChipModel& CameraBed::addMetadataNode(const std::string& devnode, const std::string& busInfo)
