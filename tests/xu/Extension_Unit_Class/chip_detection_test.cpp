@@ -9,6 +9,7 @@
 #include "Extension_Unit_Class/Chip_Probe.h"
 #include "Extension_Unit_Class/Extension_Unit_Factory.h"
 #include "chip_profile.h"
+#include "chip_profiles.h"
 #include "emulated_xu_rig.h"
 #include "log_capture.h"
 
@@ -163,5 +164,41 @@ TEST(ProtocolFactory, NoChipAnsweredGivesNullAndTheUnknownErrorLine)
     EXPECT_EQ(text.substr(text.size() - line.size()), line) << "the line ends the detection's log";
     EXPECT_EQ(rig.platform.openDescriptors().count(rig.fd), 1u) << "the descriptor stays the caller's";
 }
+
+}  // namespace
+
+namespace {
+
+struct FactoryRow {
+    const char* chip;
+    ChipProfile (*profile)(std::array<uint16_t, 5>);
+    const char* modelName;
+};
+
+class ProtocolFactoryRows : public ::testing::TestWithParam<FactoryRow> {};
+
+TEST_P(ProtocolFactoryRows, MakesTheChipsClassDetectsItsFlashAndReadsItsIdentification)
+{
+    const FactoryRow& row = GetParam();
+    EmulatedXuRig rig(row.profile(kAllCapabilities));
+    LogCapture log;
+    Extension_Unit_Base_Protocol* protocol = Get_Extension_Unit(rig.fd);
+    ASSERT_NE(protocol, nullptr) << row.chip;
+    EXPECT_STREQ(protocol->This_is(), row.modelName);
+    EXPECT_EQ(protocol->Get_Customer(), 0x0100u) << "the identification was read";
+    EXPECT_NE(log.text().find(std::string("\r\n\t\t Protocol mate ") + row.modelName + "\r\n"), std::string::npos);
+    EXPECT_GT(rig.chip.trace().of(rig.chip.profile().ispUnit, 4).size(), 0u) << "sensor words asked";
+    Delete_Extension_Unit(protocol);
+    EXPECT_EQ(rig.platform.openDescriptors().count(rig.fd), 1u) << "deleting the protocol leaves the descriptor";
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, ProtocolFactoryRows,
+                         ::testing::Values(FactoryRow{"SPCA2620", spca2620Chip, "KAV_QF_1"},
+                                           FactoryRow{"SPCA2650", spca2650Chip, "KAVR_QA_2"},
+                                           FactoryRow{"SPCA2282", spca2282Chip, "KAVR_QB_twins"},
+                                           FactoryRow{"SPCA2281", spca2281Chip, "KAV_QE_1"},
+                                           FactoryRow{"SPCA2085", spca2085Chip, "KAV_QD_hd_1"},
+                                           FactoryRow{"SPCA2092", spca2092Chip, "KAV_QD_hd_2"}),
+                         [](const ::testing::TestParamInfo<FactoryRow>& info) { return info.param.chip; });
 
 }  // namespace

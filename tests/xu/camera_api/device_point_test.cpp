@@ -2,10 +2,14 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "camera_api.h"
 #include "camera_bed.h"
+#include "Extension_Unit_Class/Access_Settings.h"
 #include "chip_profile.h"
+#include "chip_profiles.h"
+#include "customer_channel.h"
 
 namespace {
 
@@ -146,6 +150,25 @@ TEST_F(PlainInterface, ResetReachesEveryCameraAndReleasesTheSet)
     EXPECT_TRUE(bed.platform.openDescriptors().empty());
     EXPECT_EQ(Camera_Device_Point_Init(0), nullptr) << "the set is gone";
     EXPECT_EQ(Camera_Reset(), -1);
+}
+
+TEST_F(PlainInterface, CustomerCallAlwaysSendsTheAccessCodeCommand)
+{
+    // A camera whose identification enables the access-code command, answering on unit 3.
+    ChipModel& chip = bed.addCamera("/dev/video0", spca2620Chip({0xFF00, 0x4A00, 0xFF00, 0x7F80, 0xFF00}), "usb-1",
+                                    cameraUsbAttributes(1, 4, "A"));
+    const Access_Settings& settings = Current_Access_Settings();
+    std::vector<uint8_t> code(settings.read_code.begin(), settings.read_code.end());
+    chip.customer(3, 3).setResponder(
+        accessCodeResponder(code, {settings.acknowledgement.begin(), settings.acknowledgement.end()}));
+    ASSERT_EQ(Camera_Poll_Camera_Count(), 1);
+    pDevice_Point point = Camera_Device_Point_Init(0);
+    ASSERT_NE(point, nullptr);
+    EXPECT_NE(Camera_Customer_Api(point, 0x8000, code.data(), 16), nullptr) << "the type is not looked at";
+    EXPECT_NE(point->pCustomer(point, 0, code.data(), 16), nullptr);
+    code[0] ^= 0xFF;
+    EXPECT_EQ(Camera_Customer_Api(point, 0xF005, code.data(), 16), nullptr) << "a code the camera does not take";
+    Camera_Device_Point_UnInit(&point);
 }
 
 }  // namespace
