@@ -22,7 +22,9 @@ void Release_Device_Set()
 
 extern "C" int32_t Camera_Count(int* Number)
 {
-    *Number = Rescan_Device_Set();
+    const int32_t count = Rescan_Device_Set();
+    if (Number != nullptr)
+        *Number = count;
     return 0;
 }
 
