@@ -23,17 +23,17 @@ class RealPath : public ::testing::Test {
 protected:
     RealPath() : chip(basicChipProfile(4, {})), second(basicChipProfile(3, {}))
     {
-        UmockdevCameraSpec first;
+        UmockdevCameraSetup first;
         first.nodeNumber = 0;
         first.chip = &chip;
         first.frames = sideBySideTestPattern();
-        UmockdevCameraSpec other = first;
+        UmockdevCameraSetup other = first;
         other.nodeNumber = 1;
         other.chip = &second;
         other.card = "Other Camera";
         other.usbAttributes.erase("serial");
         other.usbAttributes["bcdDevice"] = "0100";
-        camera = std::make_unique<UmockdevCamera>(std::vector<UmockdevCameraSpec>{first, other});
+        camera = std::make_unique<UmockdevCamera>(std::vector<UmockdevCameraSetup>{first, other});
     }
     ~RealPath() override
     {
@@ -63,7 +63,7 @@ TEST_F(RealPath, RealLibudevListsEveryCameraWithItsUsbAttributesInOrder)
     EXPECT_EQ(nodes[0].devnode, "/dev/video0");
     ASSERT_TRUE(nodes[0].has_usb_parent);
     // Every attribute the library reads, as the USB device carries it ("devpath" is not one).
-    std::map<std::string, std::string> expected = UmockdevCameraSpec::defaultUsbAttributes();
+    std::map<std::string, std::string> expected = UmockdevCameraSetup::defaultUsbAttributes();
     expected.erase("devpath");
     EXPECT_EQ(nodes[0].usb_attributes, expected);
     EXPECT_EQ(nodes[1].devnode, "/dev/video1");

@@ -24,8 +24,8 @@ ChipModel::ChipModel(const ChipProfile& profile) : chip(profile)
         isp[address] = value;
     setIdentification(chip.identification);
     installRegisterSelectors();
-    for (const CustomerChannelSpec& spec : chip.customerChannels)
-        customer(spec.unit, spec.selector);
+    for (const CustomerChannelAddress& setup : chip.customerChannels)
+        customer(setup.unit, setup.selector);
 }
 
 // A two-byte control that reads and writes one 16-bit value, low byte first.
