@@ -149,8 +149,8 @@ bool StereoCamera::saveCalibParams(std::string file)
         fs.release();
         ::sync();
         return true;
-    } catch (const cv::Exception& e) {
-        std::cerr << "Cannot write calibration file " << file << ": " << e.what() << std::endl;
+    } catch (const cv::Exception&) {
+        std::cerr << "Cannot write calibration file " << file << std::endl;
         return false;
     }
 }
