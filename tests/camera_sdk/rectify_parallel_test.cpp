@@ -37,6 +37,7 @@ struct BuildCase {
     int mode;
     double xi2;
     int threads;  // OpenCV worker threads; 0 leaves OpenCV's default
+    cv::Size size;
 };
 
 void PrintTo(const BuildCase& build, std::ostream* os) { *os << build.name; }
@@ -51,7 +52,7 @@ TEST_P(RectifyParallelTest, TablesAreBitIdenticalToThePlainAlgorithm)
     for (int draw = 0; draw < 3; ++draw) {
         const FisheyeCalibration camera = randomCalibration(rng);
         SCOPED_TRACE("calibration " + std::to_string(draw));
-        const cv::Size size(464, 400);
+        const cv::Size size = build.size;
         const cv::Mat target = build.mode == 2 ? perspectiveCameraMatrix(size, 90.0)
                                : build.mode == 1 ? longlatCameraMatrix(size, 180.0, 222.0)
                                                  : perspectiveCameraMatrix(size, 120.0);
@@ -66,13 +67,16 @@ TEST_P(RectifyParallelTest, TablesAreBitIdenticalToThePlainAlgorithm)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RectifyParallelTest,
-                         ::testing::Values(BuildCase{"PerspectiveDefaultThreads", 2, 0.0, 0},
-                                           BuildCase{"PerspectiveFourThreads", 2, 0.0, 4},
-                                           BuildCase{"PerspectiveOneThread", 2, 0.0, 1},
-                                           BuildCase{"LonglatDefaultThreads", 1, 0.0, 0},
-                                           BuildCase{"LonglatThreeThreads", 1, 0.0, 3},
-                                           BuildCase{"SphericalDefaultThreads", 0, 0.8, 0},
-                                           BuildCase{"SphericalOverOneDefaultThreads", 0, 1.6, 0}),
+                         ::testing::Values(BuildCase{"PerspectiveDefaultThreads", 2, 0.0, 0, cv::Size(464, 400)},
+                                           BuildCase{"PerspectiveFourThreads", 2, 0.0, 4, cv::Size(464, 400)},
+                                           BuildCase{"PerspectiveOneThread", 2, 0.0, 1, cv::Size(464, 400)},
+                                           // An odd width leaves one pixel per row to the scalar path.
+                                           BuildCase{"PerspectiveOddWidth", 2, 0.0, 0, cv::Size(231, 200)},
+                                           BuildCase{"LonglatDefaultThreads", 1, 0.0, 0, cv::Size(464, 400)},
+                                           BuildCase{"LonglatThreeThreads", 1, 0.0, 3, cv::Size(464, 400)},
+                                           BuildCase{"LonglatOddWidth", 1, 0.0, 0, cv::Size(233, 200)},
+                                           BuildCase{"SphericalDefaultThreads", 0, 0.8, 0, cv::Size(464, 400)},
+                                           BuildCase{"SphericalOverOneDefaultThreads", 0, 1.6, 0, cv::Size(464, 400)}),
                          [](const ::testing::TestParamInfo<BuildCase>& info) { return info.param.name; });
 
 TEST(RectifySkewedTargetTest, LonglatTablesStayBitIdentical)
