@@ -26,7 +26,10 @@ struct Matrix3 {
             for (int c = 0; c < 3; ++c) m[r * 3 + c] = mat.at<double>(r, c);
         }
     }
-    double row(int r, double a, double b, double c) const { return m[r * 3] * a + m[r * 3 + 1] * b + m[r * 3 + 2] * c; }
+    double row(int r, double a, double b, double c) const
+    {
+        return m[r * 3] * a + m[r * 3 + 1] * b + m[r * 3 + 2] * c;
+    }
 };
 
 struct LensModel {
@@ -200,7 +203,10 @@ private:
     cv::Mat& mapY;
 };
 
-bool isDoubleMatrix(const cv::Mat& m, int rows, int cols) { return m.type() == CV_64FC1 && m.rows == rows && m.cols == cols; }
+bool isDoubleMatrix(const cv::Mat& m, int rows, int cols)
+{
+    return m.type() == CV_64FC1 && m.dims == 2 && m.rows == rows && m.cols == cols;
+}
 
 }  // namespace
 
