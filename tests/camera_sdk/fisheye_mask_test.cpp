@@ -104,6 +104,20 @@ TEST(CircleMaskTest, LeavesASecondImageOfAnotherSizeUntouched)
     EXPECT_EQ(cv::countNonZero(second.reshape(1) != 255), 0);
 }
 
+TEST(CircleMaskTest, LeavesImagesThatAreNotThreeByteColourUntouched)
+{
+    cv::Mat grey(cv::Size(464, 400), CV_8UC1, cv::Scalar(255));
+    cv::Mat colour = whiteImage(cv::Size(464, 400));
+    EXPECT_EQ(convertRawFisheyeImage(232, grey, colour), 0);
+    EXPECT_EQ(cv::countNonZero(grey != 255), 0);
+    EXPECT_TRUE(rowIs(colour, 0, 115, 349));
+
+    cv::Mat empty;
+    cv::Mat other = whiteImage(cv::Size(4, 4));
+    EXPECT_EQ(convertRawFisheyeImage(232, empty, other), 0);
+    EXPECT_EQ(cv::countNonZero(other.reshape(1) != 255), 0);
+}
+
 TEST(EllipseMaskTest, ZeroOffsetsKeepTheInscribedEllipse)
 {
     const cv::Size size(464, 400);
