@@ -26,11 +26,19 @@ public:
     void ReportRuns(const std::vector<Run>& reports) override
     {
         for (const Run& run : reports) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-            const std::string name = run.benchmark_name();
+            if (run.error_occurred) continue;
+            std::string name = run.benchmark_name();
+            const bool isMedian = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !isMedian) continue;
+            // With --benchmark_report_aggregates_only only the aggregates arrive here.
+            if (isMedian) name.resize(name.size() - std::string("_median").size());
             if (name.find('/') == std::string::npos) continue;
-            if (times.find(name) == times.end()) order.push_back(name);
-            times[name].push_back(run.GetAdjustedRealTime());
+            if (times.find(name) == times.end() && medians.find(name) == medians.end()) order.push_back(name);
+            if (isMedian) {
+                medians[name] = run.GetAdjustedRealTime();
+            } else {
+                times[name].push_back(run.GetAdjustedRealTime());
+            }
         }
         ConsoleReporter::ReportRuns(reports);
     }
@@ -41,17 +49,26 @@ public:
         for (const std::string& name : order) {
             const size_t slash = name.find('/');
             if (name.compare(0, slash, "Ref") == 0) continue;
-            const auto reference = times.find("Ref" + name.substr(slash));
-            if (reference == times.end()) continue;
-            const double kit = median(times.at(name));
-            if (kit <= 0) continue;
-            std::printf("  %-56s %7.2fx\n", name.c_str(), median(reference->second) / kit);
+            const double reference = medianTime("Ref" + name.substr(slash));
+            const double kit = medianTime(name);
+            if (reference <= 0 || kit <= 0) continue;
+            std::printf("  %-56s %7.2fx\n", name.c_str(), reference / kit);
         }
     }
 
 private:
+    // The median time of a benchmark, or 0 when it did not run.
+    double medianTime(const std::string& name) const
+    {
+        const auto reported = medians.find(name);
+        if (reported != medians.end()) return reported->second;
+        const auto measured = times.find(name);
+        return measured == times.end() ? 0.0 : median(measured->second);
+    }
+
     std::vector<std::string> order;
     std::map<std::string, std::vector<double>> times;
+    std::map<std::string, double> medians;
 };
 
 }  // namespace
