@@ -1,6 +1,7 @@
 #include "umockdev_camera.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <stdexcept>
@@ -119,10 +120,19 @@ gboolean onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer user)
 UmockdevCamera::UmockdevCamera(std::vector<UmockdevCameraSetup> cameras) : testbed(std::make_unique<Testbed>())
 {
     const std::string root = rootDir();
+    // On the real path the library sleeps for real: trace entries carry microseconds since the
+    // machine was set up.
+    const auto start = std::chrono::steady_clock::now();
+    auto elapsedUs = [start] {
+        return static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+    };
     for (UmockdevCameraSetup& setup : cameras) {
         auto node = std::make_unique<Node>();
         node->setup = std::move(setup);
         node->models = &models;
+        if (node->setup.chip != nullptr)
+            node->setup.chip->setTimeSource(elapsedUs);
         const std::string number = std::to_string(node->setup.nodeNumber);
         node->devnode = "/dev/video" + number;
         const std::string port = "1-" + std::to_string(node->setup.nodeNumber + 1);
