@@ -13,6 +13,7 @@
 #include "Extension_Unit_Class/KAVR_Extension_Unit_Oper.h"
 #include "Linux_V4L2_Enum/XU_Platform.h"
 #include "chip_profile.h"
+#include "isp_register_read.h"
 #include "output_capture.h"
 #include "umockdev_camera.h"
 
@@ -88,17 +89,11 @@ TEST_F(RealPath, RegisterReadTravelsAsTwoTwoPhaseTransfers)
         auto hold = camera->lockModels();
         chip.setIspRegister(0x20FF, 0xD2);
     }
-    _Windows_XU_control_unit address = templates.Windows_set_isp_addr;
-    uint8_t addressBytes[2] = {0xFF, 0x20};
-    address.cur.p_data = addressBytes;
-    _Windows_XU_control_unit value = templates.Windows_get_isp_val;
-    uint8_t registerValue = 0xFE;
-    value.cur.p_data = &registerValue;
-    ASSERT_EQ(unit.EXT_UNIT_IO(&address), 0);
-    ASSERT_EQ(unit.EXT_UNIT_IO(&value), 0);
-    EXPECT_EQ(registerValue, 0xD2);
-    EXPECT_EQ(address.get_len.u_rev, 2u);
-    EXPECT_EQ(value.get_len.u_rev, 1u);
+    IspRegisterRead read(templates, 0x20FF, 0xFE);
+    ASSERT_EQ(read.run(unit), std::make_pair(0, 0));
+    EXPECT_EQ(read.registerValue, 0xD2);
+    EXPECT_EQ(read.address.get_len.u_rev, 2u);
+    EXPECT_EQ(read.value.get_len.u_rev, 1u);
     auto hold = camera->lockModels();
     const QueryTrace& trace = chip.trace();
     ASSERT_EQ(trace.size(), 4u);
