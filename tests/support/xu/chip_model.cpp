@@ -28,19 +28,24 @@ ChipModel::ChipModel(const ChipProfile& profile) : chip(profile)
         customer(spec.unit, spec.selector);
 }
 
+// A two-byte control that reads and writes one 16-bit value, low byte first.
+static SelectorHandler wordControl(std::function<uint16_t()> get, std::function<void(uint16_t)> set)
+{
+    return {2,
+            [get](uint8_t* data, uint16_t) {
+                putLittleEndian16(data, get());
+                return 0;
+            },
+            [set](const uint8_t* data, uint16_t) {
+                set(littleEndian16(data));
+                return 0;
+            }};
+}
+
 void ChipModel::installRegisterSelectors()
 {
     const uint8_t unit = chip.ispUnit;
-    setSelector(unit, 2,
-                {2,
-                 [this](uint8_t* data, uint16_t) {
-                     putLittleEndian16(data, ispAddress);
-                     return 0;
-                 },
-                 [this](const uint8_t* data, uint16_t) {
-                     ispAddress = littleEndian16(data);
-                     return 0;
-                 }});
+    setSelector(unit, 2, wordControl([this] { return ispAddress; }, [this](uint16_t a) { ispAddress = a; }));
     setSelector(unit, 3,
                 {1,
                  [this](uint8_t* data, uint16_t) {
@@ -51,26 +56,9 @@ void ChipModel::installRegisterSelectors()
                      writeIsp(ispAddress, data[0]);
                      return 0;
                  }});
-    setSelector(unit, 4,
-                {2,
-                 [this](uint8_t* data, uint16_t) {
-                     putLittleEndian16(data, sensorAddress);
-                     return 0;
-                 },
-                 [this](const uint8_t* data, uint16_t) {
-                     sensorAddress = littleEndian16(data);
-                     return 0;
-                 }});
-    setSelector(unit, 5,
-                {2,
-                 [this](uint8_t* data, uint16_t) {
-                     putLittleEndian16(data, sensorRegister(sensorAddress));
-                     return 0;
-                 },
-                 [this](const uint8_t* data, uint16_t) {
-                     sensor[sensorAddress] = littleEndian16(data);
-                     return 0;
-                 }});
+    setSelector(unit, 4, wordControl([this] { return sensorAddress; }, [this](uint16_t a) { sensorAddress = a; }));
+    setSelector(unit, 5, wordControl([this] { return sensorRegister(sensorAddress); },
+                                     [this](uint16_t v) { sensor[sensorAddress] = v; }));
 }
 
 int ChipModel::query(uint8_t unit, uint8_t selector, uint8_t code, uint16_t size, uint8_t* data)
@@ -78,7 +66,8 @@ int ChipModel::query(uint8_t unit, uint8_t selector, uint8_t code, uint16_t size
     TraceEntry entry{unit, selector, code, size, {}, timeSource ? timeSource() : 0, 0};
     auto finish = [&](int error) {
         entry.error = error;
-        queryTrace.add(std::move(entry));
+        if (tracing)
+            queryTrace.add(std::move(entry));
         return error;
     };
 

@@ -61,6 +61,8 @@ public:
 
     FaultPlan& faults() { return faultPlan; }
     QueryTrace& trace() { return queryTrace; }
+    // Tracing is on from the start; long runs (benchmarks) may turn it off.
+    void setTracing(bool on) { tracing = on; }
     // Lenient: a size other than the control's length is accepted (shorter reads get the
     // first bytes, longer ones zeros after the control's bytes). Off by default, as the driver.
     void setLenient(bool on) { lenient = on; }
@@ -85,6 +87,7 @@ private:
     FaultPlan faultPlan;
     QueryTrace queryTrace;
     bool lenient = false;
+    bool tracing = true;
     std::function<uint64_t()> timeSource;
 };
 

@@ -1,0 +1,88 @@
+// Runs an unmodified program on a machine with the emulated camera plugged in:
+//   emulated_camera_run [--node N] [--frames NAME] -- PROGRAM [ARGUMENT...]
+// The program sees /dev/videoN, its sysfs entry for libudev and the camera's extension units,
+// and captures the named frame source through V4L2. The exit status is the program's.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "emulated_machine.h"
+#include "frame_source_registry.h"
+#include "umockdev_environment.h"
+
+extern char** environ;
+
+namespace {
+
+int usage()
+{
+    fprintf(stderr, "usage: emulated_camera_run [--node N] [--frames NAME] -- PROGRAM [ARGUMENT...]\n");
+    fprintf(stderr, "frame sources:");
+    for (const std::string& name : frameSourceNames())
+        fprintf(stderr, " %s", name.c_str());
+    fprintf(stderr, "\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // umockdev's testbed resolves the paths it builds through its own preload library.
+    reexecUnderUmockdev(argv);
+    int node = 0;
+    std::string frames = "pattern";
+    int first = 1;
+    for (; first < argc; ++first) {
+        const std::string option = argv[first];
+        if (option == "--") {
+            ++first;
+            break;
+        }
+        if (first + 1 >= argc)
+            return usage();
+        if (option == "--node") {
+            char* end = nullptr;
+            const long number = strtol(argv[++first], &end, 10);
+            if (*end != '\0' || number < 0 || number > 255)
+                return usage();
+            node = static_cast<int>(number);
+        } else if (option == "--frames") {
+            frames = argv[++first];
+        } else {
+            return usage();
+        }
+    }
+    if (first >= argc)
+        return usage();
+    FrameSource source = frameSourceNamed(frames);
+    if (!source) {
+        fprintf(stderr, "unknown frame source: %s\n", frames.c_str());
+        return usage();
+    }
+
+    // The testbed puts UMOCKDEV_DIR into this process's environment, which the program inherits
+    // with the preload library and the OpenCV settings; the camera is served from this process while the program runs.
+    EmulatedMachine machine(node, std::move(source));
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, argv[first], nullptr, nullptr, argv + first, environ);
+    if (spawned != 0) {
+        fprintf(stderr, "cannot start %s: %s\n", argv[first], strerror(spawned));
+        return 127;
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            perror("waitpid");
+            return 1;
+        }
+    }
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return WEXITSTATUS(status);
+}
