@@ -7,29 +7,11 @@
 #include <linux/usb/video.h>
 
 #include "chip_kinds.h"
+#include "piece_bytes.h"
 
 namespace {
 
-constexpr size_t kPiece = 4096;
-
-std::vector<uint8_t> Pattern(uint8_t seed)
-{
-    std::vector<uint8_t> bytes(kPiece);
-    for (size_t i = 0; i < kPiece; ++i)
-        bytes[i] = static_cast<uint8_t>(seed ^ (i * 13) ^ (i >> 5));
-    return bytes;
-}
-
-std::vector<uint8_t> FlashAt(AnyChipCamera& camera, uint32_t address, size_t size)
-{
-    const auto& bytes = camera.flash().bytes();
-    return {bytes.begin() + address, bytes.begin() + address + size};
-}
-
-void Fill(AnyChipCamera& camera, uint32_t address, const std::vector<uint8_t>& data)
-{
-    std::copy(data.begin(), data.end(), camera.flash().bytes().begin() + address);
-}
+constexpr size_t kPiece = kPieceBytes;
 
 // ---- Customer pieces: index -> flash sector, and the index limit.
 struct CustomerPieceCase {
@@ -46,9 +28,9 @@ TEST_P(CustomerPieces, ReachTheirSectorsAndNothingPastTheTable)
     AnyChipCamera camera(c.chip, mx25l512Part());
     camera.detect();
     for (uint16_t index = 0; index < c.addresses.size(); ++index) {
-        std::vector<uint8_t> data = Pattern(static_cast<uint8_t>(0x40 + index));
+        std::vector<uint8_t> data = piecePattern(static_cast<uint8_t>(0x40 + index));
         ASSERT_EQ(camera.protocol->Write_Flash_Piece(index, data.data()), 0) << "piece " << index;
-        EXPECT_EQ(FlashAt(camera, c.addresses[index], kPiece), data) << "piece " << index;
+        EXPECT_EQ(flashAt(camera, c.addresses[index], kPiece), data) << "piece " << index;
         std::vector<uint8_t> back(kPiece);
         ASSERT_EQ(camera.protocol->Read_Flash_Piece(index, back.data()), 0);
         EXPECT_EQ(back, data);
@@ -86,19 +68,19 @@ TEST_P(ExtendedId, LivesAtItsAddressAndTheWriteKeepsTheOther4080Bytes)
     AnyChipCamera camera(c.chip, mx25l512Part());
     camera.detect();
     const uint32_t piece = c.address & ~0xFFFu;
-    const std::vector<uint8_t> before = Pattern(0x77);
-    Fill(camera, piece, before);
+    const std::vector<uint8_t> before = piecePattern(0x77);
+    putFlash(camera, piece, before);
 
     std::vector<uint8_t> id(16);
     ASSERT_EQ(camera.protocol->Read_Exid(id.data()), 0);
-    EXPECT_EQ(id, FlashAt(camera, c.address, 16));
+    EXPECT_EQ(id, flashAt(camera, c.address, 16));
 
     const std::vector<uint8_t> fresh = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     std::vector<uint8_t> sent = fresh;
     ASSERT_EQ(camera.protocol->Write_Exid(sent.data()), 0);
     std::vector<uint8_t> expected = before;
     std::copy(fresh.begin(), fresh.end(), expected.begin() + (c.address - piece));
-    EXPECT_EQ(FlashAt(camera, piece, kPiece), expected);
+    EXPECT_EQ(flashAt(camera, piece, kPiece), expected);
 
     ASSERT_EQ(camera.protocol->Read_Exid(id.data()), 0);
     EXPECT_EQ(id, fresh);

@@ -8,46 +8,25 @@
 #include <linux/usb/video.h>
 
 #include "chip_kinds.h"
+#include "piece_bytes.h"
 
 namespace {
 
-constexpr size_t kPiece = 4096;
-
-std::vector<uint8_t> Pattern(uint8_t seed)
-{
-    std::vector<uint8_t> bytes(kPiece);
-    for (size_t i = 0; i < kPiece; ++i)
-        bytes[i] = static_cast<uint8_t>(seed + i * 3 + (i >> 7));
-    return bytes;
-}
-
-std::vector<uint8_t> FlashAt(AnyChipCamera& camera, uint32_t address, size_t size = kPiece)
-{
-    const auto& bytes = camera.flash().bytes();
-    return {bytes.begin() + address, bytes.begin() + address + size};
-}
-
-size_t Queries(AnyChipCamera& camera, uint8_t selector, uint8_t query)
-{
-    const auto& entries = camera.chip().trace().entries();
-    return static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [&](const TraceEntry& e) {
-        return e.unit == camera.unit && e.selector == selector && e.query == query;
-    }));
-}
+constexpr size_t kPiece = kPieceBytes;
 
 TEST(PieceFailures, ReadFailingAtTheSecondChunkKeepsTheFirstAndStops)
 {
     AnyChipCamera camera(ChipKind::SPCA2620, mx25l512Part(), 1024);
     camera.detect();
-    const std::vector<uint8_t> stored = Pattern(9);
-    std::copy(stored.begin(), stored.end(), camera.flash().bytes().begin() + 4 * kPiece);
+    const std::vector<uint8_t> stored = piecePattern(9);
+    putFlash(camera, 4 * kPiece, stored);
     camera.chip().faults().failNext({4, 15, UVC_GET_CUR}, {0, EPIPE});
 
     std::vector<uint8_t> buffer(kPiece, 0xEE);
     EXPECT_EQ(camera.protocol->Read_ISP_Mem_Piece(4, buffer.data()), -3);
     EXPECT_TRUE(std::equal(stored.begin(), stored.begin() + 1024, buffer.begin()));
     EXPECT_TRUE(std::all_of(buffer.begin() + 1024, buffer.end(), [](uint8_t b) { return b == 0xEE; }));
-    EXPECT_EQ(Queries(camera, 14, UVC_SET_CUR), 2u) << "no chunk after the failure";
+    EXPECT_EQ(queriesOf(camera, 14, UVC_SET_CUR), 2u) << "no chunk after the failure";
 }
 
 TEST(PieceFailures, WriteFailingAtTheThirdChunkLeavesThePieceErasedAndPartlyProgrammed)
@@ -56,13 +35,13 @@ TEST(PieceFailures, WriteFailingAtTheThirdChunkLeavesThePieceErasedAndPartlyProg
     camera.detect();
     std::fill_n(camera.flash().bytes().begin() + 4 * kPiece, kPiece, 0x00);
     camera.chip().faults().failNext({4, 15, UVC_SET_CUR}, {0, 0, EPIPE});
-    const std::vector<uint8_t> data = Pattern(10);
+    const std::vector<uint8_t> data = piecePattern(10);
     std::vector<uint8_t> sent = data;
 
     EXPECT_EQ(camera.protocol->Write_ISP_Mem_Piece(4, sent.data()), -3);
     std::vector<uint8_t> expected(kPiece, 0xFF);
     std::copy(data.begin(), data.begin() + 2048, expected.begin());
-    EXPECT_EQ(FlashAt(camera, 4 * kPiece), expected);
+    EXPECT_EQ(flashAt(camera, 4 * kPiece), expected);
 }
 
 TEST(PieceFailures, Spca2620EndsAtAFailedGetLenOfThePieceTargetBeforeErasing)
@@ -70,9 +49,9 @@ TEST(PieceFailures, Spca2620EndsAtAFailedGetLenOfThePieceTargetBeforeErasing)
     AnyChipCamera camera(ChipKind::SPCA2620, mx25l512Part(), 1024);
     camera.detect();
     camera.chip().faults().failNext({4, 13, UVC_GET_LEN}, {EPIPE});
-    std::vector<uint8_t> data = Pattern(11);
+    std::vector<uint8_t> data = piecePattern(11);
     EXPECT_EQ(camera.protocol->Write_ISP_Mem_Piece(4, data.data()), -3);
-    EXPECT_EQ(Queries(camera, 13, UVC_SET_CUR), 0u);
+    EXPECT_EQ(queriesOf(camera, 13, UVC_SET_CUR), 0u);
     EXPECT_TRUE(camera.flash().erases().empty());
 }
 
@@ -82,9 +61,9 @@ TEST(PieceFailures, OtherClassesIgnoreTheGetLenOfThePieceTarget)
         AnyChipCamera camera(kind, mx25l512Part(), 1024);
         camera.detect();
         camera.chip().faults().failNext({camera.unit, 13, UVC_GET_LEN}, {EPIPE});
-        std::vector<uint8_t> data = Pattern(12);
+        std::vector<uint8_t> data = piecePattern(12);
         EXPECT_EQ(camera.protocol->Write_ISP_Mem_Piece(4, data.data()), 0) << chipName(kind);
-        EXPECT_EQ(FlashAt(camera, 4 * kPiece), data) << chipName(kind);
+        EXPECT_EQ(flashAt(camera, 4 * kPiece), data) << chipName(kind);
     }
 }
 
@@ -93,10 +72,10 @@ TEST(PieceFailures, Spca2650PausesAfterAFailedPieceTargetThenEnds)
     AnyChipCamera camera(ChipKind::SPCA2650, mx25l512Part(), 1024);
     camera.detect();
     camera.chip().faults().failNext({4, 13, UVC_SET_CUR}, {EPIPE});
-    std::vector<uint8_t> data = Pattern(13);
+    std::vector<uint8_t> data = piecePattern(13);
     EXPECT_EQ(camera.protocol->Write_ISP_Mem_Piece(4, data.data()), -3);
     EXPECT_EQ(camera.xu.clock.pauses().back(), 10000u);
-    EXPECT_EQ(Queries(camera, 14, UVC_SET_CUR), 0u);
+    EXPECT_EQ(queriesOf(camera, 14, UVC_SET_CUR), 0u);
 }
 
 TEST(PieceFailures, NullBuffersAreRefusedBeforeAnyTransfer)
@@ -129,15 +108,15 @@ TEST_P(UnusableChunkLength, IsRefusedBeforeTheFlashIsTouched)
     const LengthCase& c = GetParam();
     AnyChipCamera camera(c.chip, mx25l512Part(), c.answered);
     camera.detect();
-    const std::vector<uint8_t> before = FlashAt(camera, 0x3000);
+    const std::vector<uint8_t> before = flashAt(camera, 0x3000);
     std::vector<uint8_t> buffer(kPiece, 0xEE);
     const int32_t result = c.write ? camera.protocol->Write_ISP_Mem_Piece(3, buffer.data())
                                    : camera.protocol->Read_ISP_Mem_Piece(3, buffer.data());
     EXPECT_EQ(result, -3);
-    EXPECT_EQ(Queries(camera, 13, UVC_SET_CUR), 0u);
-    EXPECT_EQ(Queries(camera, 14, UVC_SET_CUR), 0u);
+    EXPECT_EQ(queriesOf(camera, 13, UVC_SET_CUR), 0u);
+    EXPECT_EQ(queriesOf(camera, 14, UVC_SET_CUR), 0u);
     EXPECT_TRUE(camera.flash().erases().empty());
-    EXPECT_EQ(FlashAt(camera, 0x3000), before);
+    EXPECT_EQ(flashAt(camera, 0x3000), before);
     EXPECT_EQ(buffer, std::vector<uint8_t>(kPiece, 0xEE));
 }
 
@@ -194,8 +173,8 @@ TEST(ChunkLengthQuery, Spca2281PieceReadUsesTheFallbackWhenTheDeviceDoesNotSay)
 {
     AnyChipCamera camera(ChipKind::SPCA2281, mx25l512Part(), 4096);
     camera.detect();
-    const std::vector<uint8_t> stored = Pattern(14);
-    std::copy(stored.begin(), stored.end(), camera.flash().bytes().begin() + 2 * kPiece);
+    const std::vector<uint8_t> stored = piecePattern(14);
+    putFlash(camera, 2 * kPiece, stored);
     camera.chip().faults().failNext({3, 15, UVC_GET_LEN}, {EPIPE});
     std::vector<uint8_t> buffer(kPiece);
     EXPECT_EQ(camera.protocol->Read_ISP_Mem_Piece(2, buffer.data()), 0);
@@ -228,7 +207,7 @@ TEST(ChunkLengthQuery, Spca2650AsksTwiceAndKeepsTheSecondAnswer)
     uint16_t length = 0;
     EXPECT_EQ(camera.protocol->Get_Flash_Length_Mes(length), 0);
     EXPECT_EQ(length, 2048);
-    EXPECT_EQ(Queries(camera, 15, UVC_GET_LEN), 2u);
+    EXPECT_EQ(queriesOf(camera, 15, UVC_GET_LEN), 2u);
     camera.forget();
     camera.chip().faults().failNext({4, 15, UVC_GET_LEN}, {EPIPE});
     length = 5;
@@ -242,7 +221,7 @@ TEST(ChunkLengthQuery, Spca2650WriteWhoseQueryFailsErasesNothing)
     AnyChipCamera camera(ChipKind::SPCA2650, mx25l512Part(), 1024);
     camera.detect();
     camera.chip().faults().failNext({4, 15, UVC_GET_LEN}, {EPIPE});
-    std::vector<uint8_t> data = Pattern(15);
+    std::vector<uint8_t> data = piecePattern(15);
     EXPECT_EQ(camera.protocol->Write_ISP_Mem_Piece(2, data.data()), -3);
     EXPECT_TRUE(camera.flash().erases().empty());
 }
@@ -272,7 +251,7 @@ TEST(UnknownFlash, EveryPieceOperationIsRefusedWithoutAMemoryChunk)
         EXPECT_EQ(camera.protocol->Write_ISP_Mem_Piece(1, buffer.data()), c.code) << chipName(c.chip);
         EXPECT_EQ(camera.protocol->Write_Exid(buffer.data()), c.code) << chipName(c.chip);
         for (uint8_t selector : {13, 14, 15})
-            EXPECT_EQ(Queries(camera, selector, UVC_SET_CUR) + Queries(camera, selector, UVC_GET_CUR), 0u);
+            EXPECT_EQ(queriesOf(camera, selector, UVC_SET_CUR) + queriesOf(camera, selector, UVC_GET_CUR), 0u);
     }
 }
 
@@ -291,14 +270,14 @@ TEST(ExtendedIdFailures, WriteWhoseReadFailsWritesNothing)
 {
     AnyChipCamera camera(ChipKind::SPCA2650, mx25l512Part(), 1024);
     camera.detect();
-    const std::vector<uint8_t> firmware = Pattern(16);
-    std::copy(firmware.begin(), firmware.end(), camera.flash().bytes().begin() + 0x2F000);
+    const std::vector<uint8_t> firmware = piecePattern(16);
+    putFlash(camera, 0x2F000, firmware);
     camera.chip().faults().failNext({4, 15, UVC_GET_CUR}, {0, 0, EPIPE});
     std::vector<uint8_t> id(16, 0x42);
     EXPECT_EQ(camera.protocol->Write_Exid(id.data()), -3);
-    EXPECT_EQ(Queries(camera, 13, UVC_SET_CUR), 0u);
-    EXPECT_EQ(Queries(camera, 15, UVC_SET_CUR), 0u);
-    EXPECT_EQ(FlashAt(camera, 0x2F000), firmware);
+    EXPECT_EQ(queriesOf(camera, 13, UVC_SET_CUR), 0u);
+    EXPECT_EQ(queriesOf(camera, 15, UVC_SET_CUR), 0u);
+    EXPECT_EQ(flashAt(camera, 0x2F000), firmware);
 }
 
 }  // namespace

@@ -12,28 +12,16 @@
 #include "Extension_Unit_Class/Extension_Unit_SPCA2650_Protocol.h"
 #include "chip_kinds.h"
 #include "exposed_chip.h"
+#include "piece_bytes.h"
 
 namespace {
 
-constexpr size_t kPiece = 4096;
+constexpr size_t kPiece = kPieceBytes;
 
-std::vector<uint8_t> Pattern(uint8_t seed)
+// Successful queries of one selector and query code on the ISP unit.
+size_t Count(AnyChipCamera& camera, uint8_t selector, uint8_t query)
 {
-    std::vector<uint8_t> bytes(kPiece);
-    for (size_t i = 0; i < kPiece; ++i)
-        bytes[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 8));
-    return bytes;
-}
-
-std::vector<uint8_t> FlashAt(AnyChipCamera& camera, uint32_t address, size_t size = kPiece)
-{
-    const auto& bytes = camera.flash().bytes();
-    return {bytes.begin() + address, bytes.begin() + address + size};
-}
-
-size_t Count(const AnyChipCamera& camera, uint8_t selector, uint8_t query)
-{
-    const auto& entries = const_cast<AnyChipCamera&>(camera).chip().trace().entries();
+    const auto& entries = camera.chip().trace().entries();
     return static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [&](const TraceEntry& e) {
         return e.unit == camera.unit && e.selector == selector && e.query == query && e.error == 0;
     }));
@@ -57,18 +45,18 @@ TEST_P(PieceRoundTrip, WritesAndReadsAPieceInTheChunksOfItsClass)
     const RoundTrip& c = GetParam();
     AnyChipCamera camera(c.chip, mx25l512Part(), c.deviceChunk);
     camera.detect();
-    std::vector<uint8_t> data = Pattern(0x31);
+    std::vector<uint8_t> data = piecePattern(0x31);
     EXPECT_EQ(camera.protocol->Write_ISP_Mem_Piece(9, data.data()), c.writeResult);
     EXPECT_EQ(Count(camera, 15, UVC_SET_CUR), c.chunksWritten);
     if (c.writeResult == 0) {
-        EXPECT_EQ(FlashAt(camera, 9 * kPiece), data);
+        EXPECT_EQ(flashAt(camera, 9 * kPiece), data);
     }
 
     std::vector<uint8_t> back(kPiece, 0xEE);
     EXPECT_EQ(camera.protocol->Read_ISP_Mem_Piece(9, back.data()), c.readResult);
     EXPECT_EQ(Count(camera, 15, UVC_GET_CUR), c.chunksRead);
     if (c.readResult == 0) {
-        EXPECT_EQ(back, FlashAt(camera, 9 * kPiece));
+        EXPECT_EQ(back, flashAt(camera, 9 * kPiece));
     }
     EXPECT_EQ(camera.flash().chipErases(), 0u);
 }
@@ -97,7 +85,7 @@ TEST(PieceChunks, AddressesFollowThePieceNumberLowByteFirst)
 {
     AnyChipCamera camera(ChipKind::SPCA2281, mx25l512Part(), 1024);
     camera.detect();
-    std::vector<uint8_t> data = Pattern(1);
+    std::vector<uint8_t> data = piecePattern(1);
     ASSERT_EQ(camera.protocol->Write_ISP_Mem_Piece(0x2E, data.data()), 0);
     EXPECT_EQ(camera.chip().trace().writes(3, 13), (std::vector<std::vector<uint8_t>>{{0x00, 0xE0, 0x02, 0x00}}));
     EXPECT_EQ(camera.chip().trace().writes(3, 14),
@@ -139,7 +127,7 @@ TEST_P(PiecePacing, PausesAsTheFlashNeeds)
     const PacingCase& c = GetParam();
     AnyChipCamera camera(c.chip, mx25l512Part(), 1024);
     camera.detect();
-    std::vector<uint8_t> data = Pattern(2);
+    std::vector<uint8_t> data = piecePattern(2);
     ASSERT_EQ(c.write ? camera.protocol->Write_ISP_Mem_Piece(3, data.data())
                       : camera.protocol->Read_ISP_Mem_Piece(3, data.data()),
               0);
@@ -169,7 +157,7 @@ void ReadThenWriteAnSstFlash(const ChipProfile& profile)
     rig.detect();
     // Variant B cannot tell an SST part; the family is what the sequences go by.
     rig.protocol->setFamily(SF_SST);
-    std::vector<uint8_t> data = Pattern(3);
+    std::vector<uint8_t> data = piecePattern(3);
     std::vector<uint8_t> back(kPiece);
 
     ASSERT_EQ(rig.protocol->Write_ISP_Mem_Piece(5, data.data()), 0);
@@ -177,7 +165,7 @@ void ReadThenWriteAnSstFlash(const ChipProfile& profile)
     EXPECT_EQ(back, data);
     EXPECT_NE(rig.flash().status() & SerialNorFlash::kProtectBits, 0) << "protected after the read";
 
-    std::vector<uint8_t> next = Pattern(4);
+    std::vector<uint8_t> next = piecePattern(4);
     ASSERT_EQ(rig.protocol->Write_ISP_Mem_Piece(5, next.data()), 0);
     const auto& bytes = rig.flash().bytes();
     EXPECT_TRUE(std::equal(next.begin(), next.end(), bytes.begin() + 5 * kPiece)) << "the flash took the second write";
@@ -206,9 +194,9 @@ TEST(ProtectionOrder, AProtectedFlashRefusesTheEraseSilently)
     AnyChipCamera camera(ChipKind::SPCA2620, mx25l512Part(), 1024);
     camera.detect();
     camera.flash().setStatus(0x0C);
-    std::vector<uint8_t> data = Pattern(5);
+    std::vector<uint8_t> data = piecePattern(5);
     EXPECT_EQ(camera.protocol->Write_ISP_Mem_Piece(2, data.data()), 0);
-    EXPECT_EQ(FlashAt(camera, 2 * kPiece), std::vector<uint8_t>(kPiece, 0xFF));
+    EXPECT_EQ(flashAt(camera, 2 * kPiece), std::vector<uint8_t>(kPiece, 0xFF));
     ASSERT_EQ(camera.flash().erases().size(), 1u);
     EXPECT_FALSE(camera.flash().erases()[0].done);
 }
