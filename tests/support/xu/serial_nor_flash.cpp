@@ -26,6 +26,12 @@ FlashPart at25sf041Part()
 
 SerialNorFlash::SerialNorFlash(FlashPart flashPart) : part(std::move(flashPart)), memory(part.size, 0xFF) {}
 
+void SerialNorFlash::scriptIdentifications(std::vector<std::vector<uint8_t>> answers)
+{
+    idScript = std::move(answers);
+    idTurn = 0;
+}
+
 void SerialNorFlash::select()
 {
     isSelected = true;
@@ -75,6 +81,10 @@ uint8_t SerialNorFlash::transfer(uint8_t out)
     if (!isSelected)
         return 0xFF;
     command.push_back(out);
+    if (command.size() == 1 && out == 0x9F && !idScript.empty()) {
+        scriptedId = idScript[std::min(idTurn, idScript.size() - 1)];
+        ++idTurn;
+    }
     return answer(command.size() - 1);
 }
 

@@ -43,7 +43,9 @@ public:
     uint8_t transfer(uint8_t out);
 
     // The bytes that answer 0x9F instead of the part's id, when set (empty: the part's).
-    void scriptIdentification(std::vector<uint8_t> bytes) { scriptedId = std::move(bytes); }
+    void scriptIdentification(std::vector<uint8_t> bytes) { scriptIdentifications({std::move(bytes)}); }
+    // One answer per 0x9F command in turn; the last one stays.
+    void scriptIdentifications(std::vector<std::vector<uint8_t>> answers);
 
     std::vector<uint8_t>& bytes() { return memory; }
     const std::vector<uint8_t>& bytes() const { return memory; }
@@ -73,7 +75,9 @@ private:
     FlashPart part;
     std::vector<uint8_t> memory;
     std::vector<uint8_t> command;  // bytes sent since select
-    std::vector<uint8_t> scriptedId;
+    std::vector<std::vector<uint8_t>> idScript;
+    size_t idTurn = 0;
+    std::vector<uint8_t> scriptedId;  // the answer of the 0x9F command under way
     uint8_t statusRegister = 0;
     bool statusWriteEnabled = false;
     bool isSelected = false;

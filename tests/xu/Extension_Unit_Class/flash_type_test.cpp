@@ -12,6 +12,7 @@
 #include "Extension_Unit_Class/Extension_Unit_SPCA2650_Protocol.h"
 #include "chip_profiles.h"
 #include "flash_camera_rig.h"
+#include "log_capture.h"
 #include "register_steps.h"
 
 namespace {
@@ -194,6 +195,17 @@ TEST(VariantBIdentification, BytePortRunsItsEighteenStepsTwiceUnpaced)
     EXPECT_TRUE(rig.xu.clock.pauses().empty());
 }
 
+TEST(VariantBIdentification, TheSecondBytePortRunDecides)
+{
+    FlashCameraRig<Extension_Unit_SPCA2281_Protocol> rig(spca2281Chip(), mx25l512Part());
+    rig.flash().scriptIdentifications({{0x00, 0xC2, 0, 0, 0, 0}, {0x20, 0x7F, 0x9D, 0, 0, 0}});
+    uint8_t family = 0xEE;
+    rig.protocol->Read_Flash_type(&family);
+    EXPECT_EQ(family, SF_PMC);
+    rig.flash().scriptIdentifications({{0x20, 0x7F, 0x9D, 0, 0, 0}, {0x00, 0xC2, 0, 0, 0, 0}});
+    EXPECT_EQ(rig.protocol->Read_Flash_type(), 1);
+}
+
 TEST(VariantBIdentification, TransferEngineReadsThreeBytesAndDecides)
 {
     FlashCameraRig<Extension_Unit_SPCA2650_Protocol> rig(spca2650Chip(), mx25l512Part());
@@ -289,6 +301,14 @@ TEST(SetFlashType, Spca2281RefusesUnknownWithMinusOneAndAnythingBeforeDetection)
     FlashCameraRig<Extension_Unit_SPCA2620_Protocol> other(spca2620Chip(), mx25l512Part());
     EXPECT_EQ(other.protocol->Set_Flash_type(false), -4);
     EXPECT_EQ(rig.chip().trace().size() + other.chip().trace().size(), 0u);
+}
+
+TEST(FlashTypeLog, DetectionWritesOneKeyedLineWithTheFamilysName)
+{
+    FlashCameraRig<Extension_Unit_SPCA2620_Protocol> rig(spca2620Chip(), pm25ld512Part());
+    LogCapture log;
+    rig.protocol->Read_Flash_type(nullptr);
+    EXPECT_EQ(log.text(), "\r\n[Put_Serial_Flash_Type_Name(SF_Type)]=Get_Flash_Type= SF_PMC \r\n");
 }
 
 TEST(FlashTypeNames, NameEveryFamily)
