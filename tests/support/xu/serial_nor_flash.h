@@ -32,6 +32,8 @@ FlashPart at25sf041Part();  // 1F 84 01, family unknown to the camera
 //    silently refused while any block-protect bit is set.
 //  - 0xC7 and 0x60 (chip erase) are counted whatever happens to them.
 //  - any other opcode is ignored (the bus reads 0xFF), so a wrong command table shows.
+//  - an erase, a program or a status write leaves the flash busy until its status has been
+//    read once; a busy flash ignores every command but 0x05.
 class SerialNorFlash {
 public:
     explicit SerialNorFlash(FlashPart part);
@@ -52,6 +54,9 @@ public:
     uint8_t status() const { return statusRegister; }
     void setStatus(uint8_t value) { statusRegister = value; }
     bool isProtected() const { return (statusRegister & kProtectBits) != 0; }
+    bool busy() const { return (statusRegister & kBusy) != 0; }
+    // Commands that arrived while the flash was busy and were ignored.
+    size_t ignoredWhileBusy() const { return ignoredBusyCount; }
 
     struct EraseEvent {
         uint32_t address;
@@ -84,6 +89,7 @@ private:
     std::vector<EraseEvent> eraseLog;
     size_t chipEraseCount = 0;
     size_t refusedProgramCount = 0;
+    size_t ignoredBusyCount = 0;
 };
 
 #endif

@@ -220,7 +220,7 @@ TEST(StatusSequenceEffect, TransferEngineClearsProtectionOfAnMxFlash)
     rig.flash().setStatus(0x0C);
     rig.protocol->setFamily(SF_MX);
     rig.protocol->DownLoad_Flash_Reg();
-    EXPECT_EQ(rig.flash().status(), 0x00);
+    EXPECT_EQ(rig.flash().status() & SerialNorFlash::kProtectBits, 0);
 }
 
 }  // namespace
