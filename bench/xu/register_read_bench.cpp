@@ -9,6 +9,7 @@
 #include "Extension_Unit/ExtUnit.h"
 #include "chip_profile.h"
 #include "emulated_xu_rig.h"
+#include "isp_register_read.h"
 
 namespace {
 
@@ -21,16 +22,10 @@ void KitRegisterRead(benchmark::State& state)
     rig.chip.setIspRegister(0x20FF, 0xD2);
     ExtUnit unit;
     unit.set_V4L2(rig.fd, 4);
-    uint8_t address[2] = {0xFF, 0x20};
-    uint8_t value = 0;
     for (auto _ : state) {
-        _Windows_XU_control_unit setAddress = kTemplates.Windows_set_isp_addr;
-        setAddress.cur.p_data = address;
-        _Windows_XU_control_unit getValue = kTemplates.Windows_get_isp_val;
-        getValue.cur.p_data = &value;
-        unit.EXT_UNIT_IO(&setAddress);
-        unit.EXT_UNIT_IO(&getValue);
-        benchmark::DoNotOptimize(value);
+        IspRegisterRead read(kTemplates, 0x20FF, 0);
+        read.run(unit);
+        benchmark::DoNotOptimize(read.registerValue);
     }
 }
 

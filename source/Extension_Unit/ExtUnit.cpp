@@ -40,6 +40,12 @@ int32_t xioctl(int32_t fd, uvc_xu_control_query* query)
     return -1;
 }
 
+// A record whose answer lands in its own u_rev may not ask for more bytes than u_rev holds.
+bool Fits_Reply_Word(const _Windows_UVC_XU_control_& record)
+{
+    return record.w_Length <= sizeof(record.u_rev);
+}
+
 uvc_xu_control_query Query_Of(const _Windows_UVC_XU_control_& record, uint8_t* data)
 {
     uvc_xu_control_query query{};
@@ -100,9 +106,12 @@ int32_t ExtUnit::V4L2_UVC_xu_control_unit_transfer(V4L2_UVC_xu_control_unit* uni
         return -1;
     // The GET_LEN answer lands in the low bytes of get_len.u_rev (the camera sends two
     // bytes, low byte first); a failed query leaves the template's preset there.
-    uvc_xu_control_query length_query =
-        Query_Of(unit->get_len, reinterpret_cast<uint8_t*>(&unit->get_len.u_rev));
-    const int32_t first = xioctl(dev_fd, &length_query);
+    int32_t first = -1;
+    if (Fits_Reply_Word(unit->get_len)) {
+        uvc_xu_control_query length_query =
+            Query_Of(unit->get_len, reinterpret_cast<uint8_t*>(&unit->get_len.u_rev));
+        first = xioctl(dev_fd, &length_query);
+    }
     unit->get_len.p_data = nullptr;
     uvc_xu_control_query value_query = Query_Of(unit->cur, unit->cur.p_data);
     const int32_t second = xioctl(dev_fd, &value_query);
@@ -117,8 +126,11 @@ int32_t ExtUnit::V4L2_UNIT_IO(pV4L2_UVC_xu_control pV4L2_Unit)
     // The driver refuses a GET_LEN without a buffer; like the two-phase transfer, a GET_LEN
     // record without one receives its answer in u_rev.
     uint8_t* data = pV4L2_Unit->p_data;
-    if (data == nullptr && pV4L2_Unit->b_Request == XU_GET_LEN)
+    if (data == nullptr && pV4L2_Unit->b_Request == XU_GET_LEN) {
+        if (!Fits_Reply_Word(*pV4L2_Unit))
+            return -1;
         data = reinterpret_cast<uint8_t*>(&pV4L2_Unit->u_rev);
+    }
     uvc_xu_control_query query = Query_Of(*pV4L2_Unit, data);
     return xioctl(dev_fd, &query);
 }

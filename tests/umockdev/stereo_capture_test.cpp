@@ -21,11 +21,11 @@ class StereoCapture : public ::testing::Test {
 protected:
     StereoCapture() : chip(basicChipProfile(4, {})), pattern(sideBySideTestPattern())
     {
-        UmockdevCameraSpec spec;
-        spec.nodeNumber = 0;
-        spec.chip = &chip;
-        spec.frames = pattern;
-        camera = std::make_unique<UmockdevCamera>(std::vector<UmockdevCameraSpec>{spec});
+        UmockdevCameraSetup setup;
+        setup.nodeNumber = 0;
+        setup.chip = &chip;
+        setup.frames = pattern;
+        camera = std::make_unique<UmockdevCamera>(std::vector<UmockdevCameraSetup>{setup});
     }
 
     ChipModel chip;

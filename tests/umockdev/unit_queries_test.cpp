@@ -13,6 +13,7 @@
 #include "Extension_Unit_Class/KAVR_Extension_Unit_Oper.h"
 #include "Linux_V4L2_Enum/XU_Platform.h"
 #include "chip_profile.h"
+#include "isp_register_read.h"
 #include "output_capture.h"
 #include "umockdev_camera.h"
 
@@ -23,17 +24,17 @@ class RealPath : public ::testing::Test {
 protected:
     RealPath() : chip(basicChipProfile(4, {})), second(basicChipProfile(3, {}))
     {
-        UmockdevCameraSpec first;
+        UmockdevCameraSetup first;
         first.nodeNumber = 0;
         first.chip = &chip;
         first.frames = sideBySideTestPattern();
-        UmockdevCameraSpec other = first;
+        UmockdevCameraSetup other = first;
         other.nodeNumber = 1;
         other.chip = &second;
         other.card = "Other Camera";
         other.usbAttributes.erase("serial");
         other.usbAttributes["bcdDevice"] = "0100";
-        camera = std::make_unique<UmockdevCamera>(std::vector<UmockdevCameraSpec>{first, other});
+        camera = std::make_unique<UmockdevCamera>(std::vector<UmockdevCameraSetup>{first, other});
     }
     ~RealPath() override
     {
@@ -63,7 +64,7 @@ TEST_F(RealPath, RealLibudevListsEveryCameraWithItsUsbAttributesInOrder)
     EXPECT_EQ(nodes[0].devnode, "/dev/video0");
     ASSERT_TRUE(nodes[0].has_usb_parent);
     // Every attribute the library reads, as the USB device carries it ("devpath" is not one).
-    std::map<std::string, std::string> expected = UmockdevCameraSpec::defaultUsbAttributes();
+    std::map<std::string, std::string> expected = UmockdevCameraSetup::defaultUsbAttributes();
     expected.erase("devpath");
     EXPECT_EQ(nodes[0].usb_attributes, expected);
     EXPECT_EQ(nodes[1].devnode, "/dev/video1");
@@ -88,17 +89,11 @@ TEST_F(RealPath, RegisterReadTravelsAsTwoTwoPhaseTransfers)
         auto hold = camera->lockModels();
         chip.setIspRegister(0x20FF, 0xD2);
     }
-    _Windows_XU_control_unit address = templates.Windows_set_isp_addr;
-    uint8_t addressBytes[2] = {0xFF, 0x20};
-    address.cur.p_data = addressBytes;
-    _Windows_XU_control_unit value = templates.Windows_get_isp_val;
-    uint8_t registerValue = 0xFE;
-    value.cur.p_data = &registerValue;
-    ASSERT_EQ(unit.EXT_UNIT_IO(&address), 0);
-    ASSERT_EQ(unit.EXT_UNIT_IO(&value), 0);
-    EXPECT_EQ(registerValue, 0xD2);
-    EXPECT_EQ(address.get_len.u_rev, 2u);
-    EXPECT_EQ(value.get_len.u_rev, 1u);
+    IspRegisterRead read(templates, 0x20FF, 0xFE);
+    ASSERT_EQ(read.run(unit), std::make_pair(0, 0));
+    EXPECT_EQ(read.registerValue, 0xD2);
+    EXPECT_EQ(read.address.get_len.u_rev, 2u);
+    EXPECT_EQ(read.value.get_len.u_rev, 1u);
     auto hold = camera->lockModels();
     const QueryTrace& trace = chip.trace();
     ASSERT_EQ(trace.size(), 4u);

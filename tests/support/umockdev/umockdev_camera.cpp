@@ -1,6 +1,7 @@
 #include "umockdev_camera.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <stdexcept>
@@ -14,7 +15,7 @@
 #include "v4l2_capture_model.h"
 #include "v4l2_identity.h"
 
-std::map<std::string, std::string> UmockdevCameraSpec::defaultUsbAttributes()
+std::map<std::string, std::string> UmockdevCameraSetup::defaultUsbAttributes()
 {
     return {{"idVendor", "1bcf"},     {"idProduct", "2c99"}, {"bcdDevice", "0102"},
             {"busnum", "1"},          {"devnum", "4"},       {"manufacturer", "Korvell"},
@@ -27,7 +28,7 @@ struct UmockdevCamera::Testbed {
 };
 
 struct UmockdevCamera::Node {
-    UmockdevCameraSpec spec;
+    UmockdevCameraSetup setup;
     std::string devnode;
     std::unique_ptr<V4l2CaptureModel> capture;
     UMockdevIoctlBase* handler = nullptr;
@@ -69,13 +70,13 @@ int answerUnitQuery(UmockdevCamera::Node& node, UMockdevIoctlData* arg)
     if (arg->data_len < static_cast<gint>(sizeof(uvc_xu_control_query)))
         return EFAULT;
     auto* query = reinterpret_cast<uvc_xu_control_query*>(arg->data);
-    if (node.spec.chip == nullptr)
+    if (node.setup.chip == nullptr)
         return ENOENT;
     UMockdevIoctlData* buffer = nullptr;
     if (query->data != nullptr && query->size != 0)
         buffer = umockdev_ioctl_data_resolve(arg, offsetof(uvc_xu_control_query, data), query->size, nullptr);
     uint8_t* data = buffer != nullptr ? buffer->data : nullptr;
-    const int error = node.spec.chip->query(query->unit, query->selector, query->query, query->size, data);
+    const int error = node.setup.chip->query(query->unit, query->selector, query->query, query->size, data);
     if (buffer != nullptr)
         g_object_unref(buffer);
     return error;
@@ -84,7 +85,7 @@ int answerUnitQuery(UmockdevCamera::Node& node, UMockdevIoctlData* arg)
 int answer(UmockdevCamera::Node& node, gulong request, UMockdevIoctlData* arg)
 {
     if (request == VIDIOC_QUERYCAP) {
-        *reinterpret_cast<v4l2_capability*>(arg->data) = uvcCapability(node.spec.card, "uvcvideo", node.spec.busInfo);
+        *reinterpret_cast<v4l2_capability*>(arg->data) = uvcCapability(node.setup.card, "uvcvideo", node.setup.busInfo);
         return 0;
     }
     if (request == UVCIOC_CTRL_QUERY)
@@ -116,23 +117,32 @@ gboolean onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer user)
 
 }  // namespace
 
-UmockdevCamera::UmockdevCamera(std::vector<UmockdevCameraSpec> cameras) : testbed(std::make_unique<Testbed>())
+UmockdevCamera::UmockdevCamera(std::vector<UmockdevCameraSetup> cameras) : testbed(std::make_unique<Testbed>())
 {
     const std::string root = rootDir();
-    for (UmockdevCameraSpec& spec : cameras) {
+    // On the real path the library sleeps for real: trace entries carry microseconds since the
+    // machine was set up.
+    const auto start = std::chrono::steady_clock::now();
+    auto elapsedUs = [start] {
+        return static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+    };
+    for (UmockdevCameraSetup& setup : cameras) {
         auto node = std::make_unique<Node>();
-        node->spec = std::move(spec);
+        node->setup = std::move(setup);
         node->models = &models;
-        const std::string number = std::to_string(node->spec.nodeNumber);
+        if (node->setup.chip != nullptr)
+            node->setup.chip->setTimeSource(elapsedUs);
+        const std::string number = std::to_string(node->setup.nodeNumber);
         node->devnode = "/dev/video" + number;
-        const std::string port = "1-" + std::to_string(node->spec.nodeNumber + 1);
-        const std::string usb = addDevice(testbed->bed, "usb", port, "", node->spec.usbAttributes,
+        const std::string port = "1-" + std::to_string(node->setup.nodeNumber + 1);
+        const std::string usb = addDevice(testbed->bed, "usb", port, "", node->setup.usbAttributes,
                                           {{"DEVTYPE", "usb_device"}});
         const std::string interface = addDevice(testbed->bed, "usb", port + ":1.0", usb,
                                                 {{"bInterfaceClass", "0e"}, {"bInterfaceSubClass", "01"}},
                                                 {{"DEVTYPE", "usb_interface"}, {"DRIVER", "uvcvideo"}});
         addDevice(testbed->bed, "video4linux", "video" + number, interface,
-                  {{"name", node->spec.card}, {"index", "0"}, {"dev", "81:" + number}},
+                  {{"name", node->setup.card}, {"index", "0"}, {"dev", "81:" + number}},
                   {{"DEVNAME", node->devnode}, {"MAJOR", "81"}, {"MINOR", number}});
         // The node is a regular file: the capture model sizes it for the buffers, and the
         // client maps it at the offsets QUERYBUF hands out.
@@ -141,8 +151,8 @@ UmockdevCamera::UmockdevCamera(std::vector<UmockdevCameraSpec> cameras) : testbe
             fclose(created);
         else
             throw std::runtime_error("cannot create the device node " + nodeFile);
-        node->capture = std::make_unique<V4l2CaptureModel>(nodeFile, node->spec.frames, node->spec.width,
-                                                           node->spec.height, node->spec.fps);
+        node->capture = std::make_unique<V4l2CaptureModel>(nodeFile, node->setup.frames, node->setup.width,
+                                                           node->setup.height, node->setup.fps);
         node->handler = umockdev_ioctl_base_new();
         g_signal_connect(node->handler, "handle-ioctl", G_CALLBACK(onIoctl), node.get());
         GError* error = nullptr;

@@ -11,7 +11,7 @@
 #include "frame_source.h"
 
 // One camera of the emulated machine.
-struct UmockdevCameraSpec {
+struct UmockdevCameraSetup {
     int nodeNumber = 0;                 // /dev/videoN
     ChipModel* chip = nullptr;          // the ISP behind units 3 and 4; not owned
     FrameSource frames;                 // what the camera films
@@ -35,7 +35,7 @@ struct UmockdevCameraSpec {
 // (umockdev-wrapper); the library code under test runs unmodified.
 class UmockdevCamera {
 public:
-    explicit UmockdevCamera(std::vector<UmockdevCameraSpec> cameras);
+    explicit UmockdevCamera(std::vector<UmockdevCameraSetup> cameras);
     ~UmockdevCamera();
     UmockdevCamera(const UmockdevCamera&) = delete;
     UmockdevCamera& operator=(const UmockdevCamera&) = delete;

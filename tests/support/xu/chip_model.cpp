@@ -24,8 +24,8 @@ ChipModel::ChipModel(const ChipProfile& profile) : chip(profile)
         isp[address] = value;
     setIdentification(chip.identification);
     installRegisterSelectors();
-    for (const CustomerChannelSpec& spec : chip.customerChannels)
-        customer(spec.unit, spec.selector);
+    for (const CustomerChannelAddress& setup : chip.customerChannels)
+        customer(setup.unit, setup.selector);
 }
 
 // A two-byte control that reads and writes one 16-bit value, low byte first.
@@ -78,15 +78,24 @@ int ChipModel::query(uint8_t unit, uint8_t selector, uint8_t code, uint16_t size
     if (found == selectors.end())
         return finish(ENOENT);
     const SelectorHandler& handler = found->second;
-    uint16_t expected = 0;
+    uint16_t expected = handler.length;
+    bool requested = true;  // the control offers this request
     switch (code) {
     case UVC_GET_LEN: expected = 2; break;
-    case UVC_GET_CUR:
-    case UVC_SET_CUR: expected = handler.length; break;
+    case UVC_GET_INFO: expected = 1; break;
+    case UVC_GET_CUR: requested = static_cast<bool>(handler.getCur); break;
+    case UVC_SET_CUR: requested = static_cast<bool>(handler.setCur); break;
+    case UVC_GET_MIN:
+    case UVC_GET_MAX:
+    case UVC_GET_RES:
+    case UVC_GET_DEF: break;
     default: return finish(EINVAL);
     }
-    if (size != expected && !(lenient && code != UVC_GET_LEN))
+    const bool fixedSize = code == UVC_GET_LEN || code == UVC_GET_INFO;
+    if (size != expected && !(lenient && !fixedSize))
         return finish(ENOBUFS);
+    if (!requested)
+        return finish(EBADRQC);
     if (code == UVC_SET_CUR) {
         if (data == nullptr)
             return finish(EFAULT);
@@ -100,12 +109,15 @@ int ChipModel::query(uint8_t unit, uint8_t selector, uint8_t code, uint16_t size
     int error = 0;
     if (code == UVC_GET_LEN) {
         putLittleEndian16(control.data(), handler.length);
+    } else if (code == UVC_GET_INFO) {
+        control[0] = static_cast<uint8_t>((handler.getCur ? 0x01 : 0) | (handler.setCur ? 0x02 : 0));
     } else if (code == UVC_GET_CUR) {
-        error = handler.getCur ? handler.getCur(control.data(), handler.length) : EPIPE;
-    } else {
+        error = handler.getCur(control.data(), handler.length);
+    } else if (code == UVC_SET_CUR) {
         std::memcpy(control.data(), data, size);
-        error = handler.setCur ? handler.setCur(control.data(), handler.length) : EPIPE;
+        error = handler.setCur(control.data(), handler.length);
     }
+    // GET_MIN, GET_MAX, GET_RES and GET_DEF of these controls answer zeros.
     if (error != 0)
         return finish(error);
     if (code != UVC_SET_CUR) {

@@ -21,8 +21,9 @@ struct SelectorHandler {
 
 // The camera's ISP as seen through its two extension units (ids 3 and 4), answering
 // extension-unit queries the way the Linux uvcvideo driver passes them on:
-//  - unknown unit or selector: ENOENT; query code other than GET_LEN/GET_CUR/SET_CUR: EINVAL;
-//  - a size other than the control's length (2 for GET_LEN): ENOBUFS;
+//  - unknown unit or selector: ENOENT; a query code that is no UVC request: EINVAL;
+//  - a size other than the control's length (2 for GET_LEN, 1 for GET_INFO): ENOBUFS;
+//  - GET_CUR or SET_CUR on a control that does not offer it: EBADRQC;
 //  - a null data pointer: EFAULT (a GET still reaches the camera first).
 // Built from a ChipProfile: register selectors 2/3 (ISP) and 4/5 (sensor, whose registers 0
 // to 4 hold the identification words) on the profile's ISP unit, and its customer channels.

@@ -8,7 +8,7 @@
 #include <vector>
 
 // A customer channel of the camera: a 64-byte control on one unit.
-struct CustomerChannelSpec {
+struct CustomerChannelAddress {
     uint8_t unit;
     uint8_t selector;
 };
@@ -25,7 +25,7 @@ struct ChipProfile {
     std::vector<std::pair<uint16_t, uint8_t>> ispRegisters;
     // Sensor registers 0 to 4: the identification words.
     std::array<uint16_t, 5> identification{};
-    std::vector<CustomerChannelSpec> customerChannels;
+    std::vector<CustomerChannelAddress> customerChannels;
 };
 
 // A chip with the register and sensor selectors on ispUnit and the customer channels every

@@ -8,6 +8,7 @@
 #include "Extension_Unit/ExtUnit.h"
 #include "chip_profile.h"
 #include "emulated_xu_rig.h"
+#include "isp_register_read.h"
 
 namespace {
 
@@ -126,16 +127,11 @@ TEST_F(Transfer, TwoPhaseTransferAsksTheLengthThenWritesWithoutPause)
 TEST_F(Transfer, TwoPhaseReadFillsTheCallersBytes)
 {
     rig.chip.setIspRegister(0x20FF, 0xC9);
-    _Windows_XU_control_unit address_request = templates.Windows_set_isp_addr;
-    uint8_t address[2] = {0xFF, 0x20};
-    address_request.cur.p_data = address;
-    _Windows_XU_control_unit value_request = templates.Windows_get_isp_val;
-    uint8_t value = 0;
-    value_request.cur.p_data = &value;
-    ASSERT_EQ(unit.EXT_UNIT_IO(&address_request), 0);
-    ASSERT_EQ(unit.EXT_UNIT_IO(&value_request), 0);
-    EXPECT_EQ(value, 0xC9);
-    EXPECT_EQ(value_request.get_len.u_rev, 1u);
+    IspRegisterRead read(templates, 0x20FF, 0);
+    ASSERT_EQ(read.run(unit), std::make_pair(0, 0));
+    EXPECT_EQ(read.registerValue, 0xC9);
+    EXPECT_EQ(read.value.get_len.u_rev, 1u);
+    EXPECT_TRUE(rig.clock.pauses().empty()) << "register access makes no pause";
 }
 
 TEST_F(Transfer, FailedLengthQueryStillRunsTheSecondPhaseAndKeepsThePreset)
@@ -162,6 +158,26 @@ TEST_F(Transfer, FailedSecondPhaseFailsTheTransfer)
     request.cur.p_data = &value;
     EXPECT_EQ(unit.EXT_UNIT_IO(&request), -1);
     EXPECT_EQ(value, 0x5A);
+}
+
+// The first phase answers into u_rev (four bytes): a record asking for more is refused there
+// rather than let the driver write past the record.
+TEST_F(Transfer, FirstPhaseLongerThanTheReplyWordIsRefusedButTheSecondStillRuns)
+{
+    _Windows_XU_control_unit request = templates.Windows_set_isp_addr;
+    request.get_len = XU_Get_Cur(2, 4, 64);
+    request.get_len.u_rev = 0x55;
+    uint8_t address[2] = {};
+    request.cur.p_data = address;
+    EXPECT_EQ(unit.EXT_UNIT_IO(&request), -1);
+    ASSERT_EQ(trace().size(), 1u);
+    EXPECT_EQ(trace()[0].query, UVC_SET_CUR);
+    EXPECT_EQ(request.get_len.u_rev, 0x55u);
+    _Windows_UVC_XU_control_ length = XU_Get_Len(2, 4, 0x66);
+    length.w_Length = 8;
+    EXPECT_EQ(unit.EXT_UNIT_IO(&length), -1);
+    EXPECT_EQ(trace().size(), 1u);
+    EXPECT_EQ(length.u_rev, 0x66u);
 }
 
 TEST_F(Transfer, NullRecordsAreRefusedWithoutAQuery)

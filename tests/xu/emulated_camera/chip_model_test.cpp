@@ -33,6 +33,7 @@ TEST_P(DriverChecks, RefusesLikeUvcvideo)
 {
     const RefusalCase& c = GetParam();
     ChipModel chip(basicChipProfile(4, {}));
+    chip.setSelector(4, 9, {1, [](uint8_t*, uint16_t) { return 0; }, nullptr});
     uint8_t buffer[64] = {};
     EXPECT_EQ(chip.query(c.unit, c.selector, c.query, c.size, c.withBuffer ? buffer : nullptr), c.error);
     ASSERT_EQ(chip.trace().size(), 1u);
@@ -43,7 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DriverChecks,
     ::testing::Values(RefusalCase{"UnknownUnit", 5, 2, UVC_GET_LEN, 2, true, ENOENT},
                       RefusalCase{"UnknownSelector", 4, 40, UVC_GET_LEN, 2, true, ENOENT},
-                      RefusalCase{"BadQueryCode", 4, 2, 0x83, 2, true, EINVAL},
+                      RefusalCase{"BadQueryCode", 4, 2, 0x02, 2, true, EINVAL},
+                      RefusalCase{"GetInfoOfOtherSize", 4, 2, UVC_GET_INFO, 2, true, ENOBUFS},
+                      RefusalCase{"SetOfReadOnlyControl", 4, 9, UVC_SET_CUR, 1, true, EBADRQC},
                       RefusalCase{"GetLenOfOtherSize", 4, 2, UVC_GET_LEN, 4, true, ENOBUFS},
                       RefusalCase{"SetOfOtherSize", 4, 3, UVC_SET_CUR, 2, true, ENOBUFS},
                       RefusalCase{"GetOfOtherSize", 3, 1, UVC_GET_CUR, 63, true, ENOBUFS},
@@ -62,6 +65,22 @@ TEST(ChipModel, GetLenAnswersEachControlsOwnLengthLittleEndian)
         uint8_t answer[2] = {};
         ASSERT_EQ(chip.query(controls[i].first, controls[i].second, UVC_GET_LEN, 2, answer), 0);
         EXPECT_EQ(answer[0] | (answer[1] << 8), lengths[i]) << "control " << i;
+    }
+}
+
+TEST(ChipModel, InfoAndRangeRequestsAnswerLikeAnExtensionUnitControl)
+{
+    ChipModel chip(basicChipProfile(4, {}));
+    chip.setSelector(4, 9, {1, [](uint8_t* data, uint16_t) { data[0] = 7; return 0; }, nullptr});
+    uint8_t info = 0;
+    ASSERT_EQ(chip.query(4, 2, UVC_GET_INFO, 1, &info), 0);
+    EXPECT_EQ(info, 0x03) << "GET and SET";
+    ASSERT_EQ(chip.query(4, 9, UVC_GET_INFO, 1, &info), 0);
+    EXPECT_EQ(info, 0x01) << "GET only";
+    for (uint8_t code : {UVC_GET_MIN, UVC_GET_MAX, UVC_GET_RES, UVC_GET_DEF}) {
+        uint8_t value[2] = {0xEE, 0xEE};
+        ASSERT_EQ(chip.query(4, 2, code, 2, value), 0);
+        EXPECT_EQ(value[0] | value[1], 0);
     }
 }
 
