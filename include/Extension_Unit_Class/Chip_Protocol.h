@@ -11,6 +11,7 @@
 #include "Extension_Unit_Integrate/Extension_Unit_Base_Class.h"
 
 struct ChipProtocolProfile;
+struct Chunk_Rule;
 struct Step_Block;
 struct Step_Sequence;
 
@@ -88,6 +89,8 @@ protected:
 
 private:
     int32_t Get_GPIO(uint32_t GPIO_ID, GPIO_CONTROL* Gpio_control);
+    // The capability test and lookup every public GPIO operation starts with: 0, -7 or -1.
+    int32_t Gpio_Allowed(uint32_t GPIO_ID, GPIO_CONTROL* Gpio_control);
     int32_t GPIO_Output_Init(GPIO_CONTROL reg);
     int32_t Set_GPIO_Output(GPIO_CONTROL reg, uint8_t status);
     int32_t GPIO_Input_Init(GPIO_CONTROL reg);
@@ -98,6 +101,8 @@ private:
     void Read_Flash_Id_Words(uint32_t words[3]);
     void Read_Flash_Id_Bytes(uint8_t bytes[6]);
     int32_t Run_Flash_Reg(uint8_t operation, const char* name);
+    // The chunk length of a piece operation by its rule; -3 when it is not usable.
+    int32_t Piece_Chunk_Length(const Chunk_Rule& rule, uint16_t& length);
     // Moves one piece in chunks of `length` bytes; -3 at the first failed transfer.
     int32_t Read_Chunks(uint16_t index_piece, uint8_t* buffer, uint16_t length);
     int32_t Write_Chunks(uint16_t index_piece, const uint8_t* buffer, uint16_t length);

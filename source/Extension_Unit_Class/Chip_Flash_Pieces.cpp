@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Chip_Profile.h"
+#include "Little_Endian.h"
 #include "Linux_V4L2_Enum/XU_Platform.h"
 #include "camera_api/Library_Log.h"
 #include "camera_api/XU_Types.h"
@@ -16,12 +17,6 @@ constexpr uint8_t SEL_MEM_DATA = 15;
 constexpr size_t kExidSize = 16;
 // The flash needs this long after each programmed chunk.
 constexpr uint32_t kChunkWritePauseUs = 10000;
-
-void Put_Address(uint8_t bytes[4], uint32_t address)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<uint8_t>(address >> (8 * i));
-}
 }  // namespace
 
 int32_t ChipProtocol::Get_Flash_Length_Mes(uint16_t& Frame_Data_Length)
@@ -64,12 +59,26 @@ int32_t ChipProtocol::Get_Flash_Length_Mes(uint16_t& Frame_Data_Length)
     return failed ? XU_TRANSFER_FAILED : XU_OK;
 }
 
+int32_t ChipProtocol::Piece_Chunk_Length(const Chunk_Rule& rule, uint16_t& length)
+{
+    length = rule.preset;
+    if (rule.asked && Get_Flash_Length_Mes(length) != 0) {
+        XU_LOG_TRACE("Get_Flash_Length_Mes");
+        if (rule.failed_query_ends)
+            return XU_TRANSFER_FAILED;
+    }
+    // A length that cannot move the whole piece is refused: 0 would divide by zero, above
+    // 4096 it overruns the caller's buffer, and others leave the tail of the piece unread,
+    // or erased and unwritten, behind a success.
+    return Chunk_Length_Usable(length) ? XU_OK : XU_TRANSFER_FAILED;
+}
+
 int32_t ChipProtocol::Read_Chunks(uint16_t index_piece, uint8_t* buffer, uint16_t length)
 {
     const uint32_t base = static_cast<uint32_t>(index_piece) * kPieceSize;
     for (uint32_t offset = 0; offset < kPieceSize; offset += length) {
         uint8_t address[4];
-        Put_Address(address, base + offset);
+        Put_Little_Endian(address, base + offset);
         if (Selector_Write(SEL_MEM_INDEX, address, 4) != 0 || Selector_Read(SEL_MEM_DATA, buffer + offset, length) != 0)
             return XU_TRANSFER_FAILED;
     }
@@ -81,7 +90,7 @@ int32_t ChipProtocol::Write_Chunks(uint16_t index_piece, const uint8_t* buffer, 
     const uint32_t base = static_cast<uint32_t>(index_piece) * kPieceSize;
     for (uint32_t offset = 0; offset < kPieceSize; offset += length) {
         uint8_t address[4];
-        Put_Address(address, base + offset);
+        Put_Little_Endian(address, base + offset);
         if (Selector_Write(SEL_MEM_INDEX, address, 4) != 0 ||
             Selector_Write(SEL_MEM_DATA, buffer + offset, length) != 0)
             return XU_TRANSFER_FAILED;
@@ -100,16 +109,9 @@ int32_t ChipProtocol::Read_ISP_Mem_Piece(uint16_t index_piece, uint8_t* read_buf
         Read_Flash_Reg();
     if (const int32_t refused = Set_Flash_type(false); refused != 0)
         return refused;
-    uint16_t length = chip.read_chunk.preset;
-    if (chip.read_chunk.asked && Get_Flash_Length_Mes(length) != 0) {
-        XU_LOG_TRACE("Get_Flash_Length_Mes");
-        if (chip.read_chunk.failed_query_ends)
-            return XU_TRANSFER_FAILED;
-    }
-    // A length that cannot move the whole piece (0 would divide by zero, above 4096 it
-    // overruns the caller's buffer, others leave a tail unread) is refused.
-    if (!Chunk_Length_Usable(length))
-        return XU_TRANSFER_FAILED;
+    uint16_t length = 0;
+    if (const int32_t refused = Piece_Chunk_Length(chip.read_chunk, length); refused != 0)
+        return refused;
     return Read_Chunks(index_piece, read_buff, length);
 }
 
@@ -123,19 +125,13 @@ int32_t ChipProtocol::Write_ISP_Mem_Piece(uint16_t index_piece, uint8_t* read_bu
         Write_Flash_Reg();
     if (const int32_t refused = Set_Flash_type(false); refused != 0)
         return refused;
-    uint16_t length = chip.write_chunk.preset;
-    if (chip.write_chunk.asked && Get_Flash_Length_Mes(length) != 0) {
-        XU_LOG_TRACE("Get_Flash_Length_Mes");
-        if (chip.write_chunk.failed_query_ends)
-            return XU_TRANSFER_FAILED;
-    }
-    // Refused before the piece target: setting it erases the sector, and a length that
-    // cannot program all of it would leave the piece partly blank behind a success.
-    if (!Chunk_Length_Usable(length))
-        return XU_TRANSFER_FAILED;
+    // Settled before the piece target, which erases the sector.
+    uint16_t length = 0;
+    if (const int32_t refused = Piece_Chunk_Length(chip.write_chunk, length); refused != 0)
+        return refused;
 
     uint8_t target[4];
-    Put_Address(target, static_cast<uint32_t>(index_piece) * kPieceSize);
+    Put_Little_Endian(target, static_cast<uint32_t>(index_piece) * kPieceSize);
     const int32_t targeted = Selector_Write(SEL_PIECE_TAR_INDEX, target, 4, chip.target_get_len_checked);
     if (chip.target_pause_us != 0)
         XU_Current_Platform().Usleep(chip.target_pause_us);

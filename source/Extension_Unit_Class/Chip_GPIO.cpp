@@ -96,42 +96,39 @@ int32_t ChipProtocol::Get_GPIO_Input(GPIO_CONTROL reg, uint8_t* status)
     return read == 0 ? XU_OK : XU_FAILED;
 }
 
-int32_t ChipProtocol::Output_GPIO_Init_Api(uint32_t GPIO_ID)
+int32_t ChipProtocol::Gpio_Allowed(uint32_t GPIO_ID, GPIO_CONTROL* Gpio_control)
 {
     if (!Permission_id.Is_Support_Customer_GPIO_Control())
         return XU_NOT_SUPPORTED;
+    return Get_GPIO(GPIO_ID, Gpio_control);
+}
+
+int32_t ChipProtocol::Output_GPIO_Init_Api(uint32_t GPIO_ID)
+{
     GPIO_CONTROL reg;
-    if (Get_GPIO(GPIO_ID, &reg) != 0)
-        return XU_FAILED;
-    return GPIO_Output_Init(reg);
+    const int32_t allowed = Gpio_Allowed(GPIO_ID, &reg);
+    return allowed != 0 ? allowed : GPIO_Output_Init(reg);
 }
 
 int32_t ChipProtocol::Input_GPIO_Init_Api(uint32_t GPIO_ID)
 {
-    if (!Permission_id.Is_Support_Customer_GPIO_Control())
-        return XU_NOT_SUPPORTED;
     GPIO_CONTROL reg;
-    if (Get_GPIO(GPIO_ID, &reg) != 0)
-        return XU_FAILED;
-    return GPIO_Input_Init(reg);
+    const int32_t allowed = Gpio_Allowed(GPIO_ID, &reg);
+    return allowed != 0 ? allowed : GPIO_Input_Init(reg);
 }
 
 int32_t ChipProtocol::Set_Output_GPIO_Api(uint32_t GPIO_ID, uint8_t status)
 {
-    if (!Permission_id.Is_Support_Customer_GPIO_Control())
-        return XU_NOT_SUPPORTED;
     GPIO_CONTROL reg;
-    if (Get_GPIO(GPIO_ID, &reg) != 0)
-        return XU_FAILED;
-    return Set_GPIO_Output(reg, status);
+    const int32_t allowed = Gpio_Allowed(GPIO_ID, &reg);
+    return allowed != 0 ? allowed : Set_GPIO_Output(reg, status);
 }
 
 int32_t ChipProtocol::Get_Input_GPIO_Api(uint32_t GPIO_ID, uint8_t* status)
 {
-    if (!Permission_id.Is_Support_Customer_GPIO_Control())
-        return XU_NOT_SUPPORTED;
     GPIO_CONTROL reg;
-    if (Get_GPIO(GPIO_ID, &reg) != 0 || status == nullptr)
-        return XU_FAILED;
-    return Get_GPIO_Input(reg, status);
+    const int32_t allowed = Gpio_Allowed(GPIO_ID, &reg);
+    if (allowed != 0)
+        return allowed;
+    return status != nullptr ? Get_GPIO_Input(reg, status) : XU_FAILED;
 }

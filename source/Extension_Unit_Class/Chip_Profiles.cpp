@@ -125,7 +125,9 @@ constexpr ChipProtocolProfile SPCA2281_Profile = {
     &SPCA2281_Flash_Reg,
     {Length_Query_Form::Read_Mode_All_Run, false, 4096},
     true,
-    false,
+    // Its piece read leaves an SF_SST flash protected; without clearing that first, a
+    // write would be silently refused by the flash and still report success.
+    true,
     {4096, true, false},
     {4096, true, false},
     false,

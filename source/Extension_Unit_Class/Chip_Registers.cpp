@@ -2,16 +2,10 @@
 #include "Extension_Unit_Class/Chip_Protocol.h"
 
 #include "Chip_Profile.h"
+#include "Little_Endian.h"
 #include "camera_api/XU_Types.h"
 
 namespace {
-// Address and 16-bit values travel low byte first.
-void Put_Little_Endian(uint8_t* bytes, uint16_t value)
-{
-    bytes[0] = static_cast<uint8_t>(value & 0xFF);
-    bytes[1] = static_cast<uint8_t>(value >> 8);
-}
-
 // An address transfer, then a value transfer that runs also when the first failed. The
 // value record points straight at the caller's bytes, so only a GET_CUR that succeeded
 // changes them.

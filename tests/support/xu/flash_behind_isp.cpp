@@ -8,6 +8,7 @@ constexpr uint8_t kSlotWriteEnable = 4;
 constexpr uint8_t kSlotSectorErase = 6;
 constexpr uint8_t kSlotProgram = 9;
 constexpr uint8_t kSlotIdentify = 13;
+constexpr int kMaxBusyPolls = 8;
 
 uint32_t littleEndian32(const uint8_t* data)
 {
@@ -40,6 +41,7 @@ std::array<uint8_t, 3> FlashBehindIsp::addressBytes(uint32_t address) const
 void FlashBehindIsp::runCommand(std::initializer_list<uint8_t> head, const uint8_t* data, size_t size,
                                 uint8_t* answer, size_t answerSize)
 {
+    waitWhileBusy();
     nor.select();
     for (uint8_t byte : head)
         nor.transfer(byte);
@@ -48,6 +50,19 @@ void FlashBehindIsp::runCommand(std::initializer_list<uint8_t> head, const uint8
     for (size_t i = 0; i < answerSize; ++i)
         answer[i] = nor.transfer(0xFF);
     nor.release();
+}
+
+// The ISP's firmware polls the status register before each command of its own.
+void FlashBehindIsp::waitWhileBusy()
+{
+    for (int poll = 0; poll < kMaxBusyPolls; ++poll) {
+        nor.select();
+        nor.transfer(0x05);
+        const uint8_t status = nor.transfer(0xFF);
+        nor.release();
+        if ((status & SerialNorFlash::kBusy) == 0)
+            return;
+    }
 }
 
 void FlashBehindIsp::setChunkLength(uint16_t length)
@@ -162,8 +177,14 @@ void FlashBehindIsp::installTransferEngine()
             engineOut.clear();
             engineIn.clear();
         } else if (value == 0x01) {
+            // The host drives the engine byte for byte: no polling of its own.
             std::vector<uint8_t> answer(engineReceive);
-            runCommand({}, engineOut.data(), engineOut.size(), answer.data(), answer.size());
+            nor.select();
+            for (uint8_t byte : engineOut)
+                nor.transfer(byte);
+            for (uint8_t& byte : answer)
+                byte = nor.transfer(0xFF);
+            nor.release();
             engineIn.assign(answer.begin(), answer.end());
         }
     });

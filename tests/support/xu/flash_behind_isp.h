@@ -44,6 +44,7 @@ private:
     void installSelectors();
     void installBytePort();
     void installTransferEngine();
+    void waitWhileBusy();
     void runCommand(std::initializer_list<uint8_t> head, const uint8_t* data, size_t size, uint8_t* answer,
                     size_t answerSize);
     std::array<uint8_t, 3> addressBytes(uint32_t address) const;

@@ -1,6 +1,7 @@
 #ifndef KIT_TESTS_XU_FLASH_CAMERA_RIG_H
 #define KIT_TESTS_XU_FLASH_CAMERA_RIG_H
 
+#include <functional>
 #include <memory>
 
 #include "Extension_Unit_Integrate/Extension_Unit_Base_Class.h"
@@ -11,14 +12,17 @@
 // P on a unit pair bound to it. The protocol owns the pair, as the factory leaves it.
 template <class P>
 struct FlashCameraRig {
-    FlashCameraRig(const ChipProfile& profile, FlashPart part, uint16_t chunkLength = 1024)
+    using Maker = std::function<P*(Extension_Unit_Base_Class*)>;
+
+    FlashCameraRig(const ChipProfile& profile, FlashPart part, uint16_t chunkLength = 1024,
+                   Maker make = [](Extension_Unit_Base_Class* pair) { return new P(pair); })
         : xu(profile), isp(std::move(part), chunkLength)
     {
         isp.attach(xu.chip);
         xu.chip.setTimeSource([this] { return xu.clock.nowUs(); });
         auto* pair = new Extension_Unit_Base_Class(xu.fd);
         pair->init();
-        protocol = std::make_unique<P>(pair);
+        protocol.reset(make(pair));
     }
 
     // Detects the flash and reads the identification, as the factory does; then forgets

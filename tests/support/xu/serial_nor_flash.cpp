@@ -26,6 +26,12 @@ FlashPart at25sf041Part()
 
 SerialNorFlash::SerialNorFlash(FlashPart flashPart) : part(std::move(flashPart)), memory(part.size, 0xFF) {}
 
+void SerialNorFlash::scriptIdentifications(std::vector<std::vector<uint8_t>> answers)
+{
+    idScript = std::move(answers);
+    idTurn = 0;
+}
+
 void SerialNorFlash::select()
 {
     isSelected = true;
@@ -49,7 +55,7 @@ uint32_t SerialNorFlash::address() const
 // The byte driven back while the byte at `position` (0 = the opcode) is clocked.
 uint8_t SerialNorFlash::answer(size_t position)
 {
-    if (position == 0)
+    if (position == 0 || (busy() && command[0] != 0x05))
         return 0xFF;
     auto cycle = [](const std::vector<uint8_t>& bytes, size_t index) -> uint8_t {
         return bytes.empty() ? 0xFF : bytes[index % bytes.size()];
@@ -75,6 +81,10 @@ uint8_t SerialNorFlash::transfer(uint8_t out)
     if (!isSelected)
         return 0xFF;
     command.push_back(out);
+    if (command.size() == 1 && out == 0x9F && !idScript.empty()) {
+        scriptedId = idScript[std::min(idTurn, idScript.size() - 1)];
+        ++idTurn;
+    }
     return answer(command.size() - 1);
 }
 
@@ -83,6 +93,14 @@ void SerialNorFlash::execute()
     if (command.empty())
         return;
     const uint8_t opcode = command[0];
+    if (busy()) {
+        // The operation under way finishes while its status is read.
+        if (opcode == 0x05 && command.size() >= 2)
+            statusRegister &= static_cast<uint8_t>(~kBusy);
+        else if (opcode != 0x05)
+            ++ignoredBusyCount;
+        return;
+    }
     if (opcode == 0x06) {
         statusRegister |= kWriteEnable;
     } else if (opcode == 0x04) {
@@ -91,25 +109,30 @@ void SerialNorFlash::execute()
         statusWriteEnabled = true;
     } else if (opcode == 0x01 && command.size() >= 2) {
         if ((statusRegister & kWriteEnable) != 0 || statusWriteEnabled)
-            statusRegister = static_cast<uint8_t>((command[1] & (kProtectBits | 0x80)));
+            statusRegister = static_cast<uint8_t>((command[1] & (kProtectBits | 0x80)) | kBusy);
         statusWriteEnabled = false;
     } else if (opcode == 0xC7 || opcode == 0x60) {
         ++chipEraseCount;
-        if (writable())
+        if (writable()) {
             std::fill(memory.begin(), memory.end(), 0xFF);
+            statusRegister |= kBusy;
+        }
         statusRegister &= static_cast<uint8_t>(~kWriteEnable);
     } else if (opcode == part.sectorErase && command.size() >= 4) {
         const uint32_t sector = address() & ~0xFFFu;
         const bool done = writable();
         eraseLog.push_back({sector, statusRegister, done});
-        if (done)
+        if (done) {
             std::fill_n(memory.begin() + sector, 0x1000, 0xFF);
+            statusRegister |= kBusy;
+        }
         statusRegister &= static_cast<uint8_t>(~kWriteEnable);
     } else if (opcode == 0x02 && command.size() >= 4) {
         if (writable()) {
             const uint32_t start = address();
             for (size_t i = 4; i < command.size(); ++i)
                 memory[(start + i - 4) % memory.size()] &= command[i];
+            statusRegister |= kBusy;
         } else {
             ++refusedProgramCount;
         }

@@ -32,6 +32,8 @@ FlashPart at25sf041Part();  // 1F 84 01, family unknown to the camera
 //    silently refused while any block-protect bit is set.
 //  - 0xC7 and 0x60 (chip erase) are counted whatever happens to them.
 //  - any other opcode is ignored (the bus reads 0xFF), so a wrong command table shows.
+//  - an erase, a program or a status write leaves the flash busy until its status has been
+//    read once; a busy flash ignores every command but 0x05.
 class SerialNorFlash {
 public:
     explicit SerialNorFlash(FlashPart part);
@@ -43,13 +45,18 @@ public:
     uint8_t transfer(uint8_t out);
 
     // The bytes that answer 0x9F instead of the part's id, when set (empty: the part's).
-    void scriptIdentification(std::vector<uint8_t> bytes) { scriptedId = std::move(bytes); }
+    void scriptIdentification(std::vector<uint8_t> bytes) { scriptIdentifications({std::move(bytes)}); }
+    // One answer per 0x9F command in turn; the last one stays.
+    void scriptIdentifications(std::vector<std::vector<uint8_t>> answers);
 
     std::vector<uint8_t>& bytes() { return memory; }
     const std::vector<uint8_t>& bytes() const { return memory; }
     uint8_t status() const { return statusRegister; }
     void setStatus(uint8_t value) { statusRegister = value; }
     bool isProtected() const { return (statusRegister & kProtectBits) != 0; }
+    bool busy() const { return (statusRegister & kBusy) != 0; }
+    // Commands that arrived while the flash was busy and were ignored.
+    size_t ignoredWhileBusy() const { return ignoredBusyCount; }
 
     struct EraseEvent {
         uint32_t address;
@@ -73,13 +80,16 @@ private:
     FlashPart part;
     std::vector<uint8_t> memory;
     std::vector<uint8_t> command;  // bytes sent since select
-    std::vector<uint8_t> scriptedId;
+    std::vector<std::vector<uint8_t>> idScript;
+    size_t idTurn = 0;
+    std::vector<uint8_t> scriptedId;  // the answer of the 0x9F command under way
     uint8_t statusRegister = 0;
     bool statusWriteEnabled = false;
     bool isSelected = false;
     std::vector<EraseEvent> eraseLog;
     size_t chipEraseCount = 0;
     size_t refusedProgramCount = 0;
+    size_t ignoredBusyCount = 0;
 };
 
 #endif
