@@ -11,6 +11,7 @@
 #include "download_camera_rig.h"
 #include "firmware_images.h"
 #include "flash_read_fault.h"
+#include "log_capture.h"
 #include "output_capture.h"
 
 namespace {
@@ -387,5 +388,103 @@ INSTANTIATE_TEST_SUITE_P(
                       RomCodeCase{"SPCA2650", spca2650Chip, Image2650, 4, true, false},
                       RomCodeCase{"SPCA2281", spca2281Chip, Image2088, 3, false, true}),
     [](const ::testing::TestParamInfo<RomCodeCase>& info) { return info.param.chip; });
+
+}  // namespace
+
+namespace {
+
+// Flash parts each chip's identification form knows.
+FlashPart PartFor(const ChipDownload& c)
+{
+    return c.unit == 3 || c.area == 0x40000 ? en25q40aPart() : mx25l512Part();
+}
+
+class DownloadFailurePerChip : public ::testing::TestWithParam<ChipDownload> {
+protected:
+    DownloadFailurePerChip()
+        : rig(GetParam().profile(kAllCapabilities), PartFor(GetParam()), static_cast<uint16_t>(GetParam().chunk))
+    {
+        // An old image fills the flash so what a failure leaves behind shows.
+        old = GetParam().image();
+        old.resize(GetParam().area, 0x3C);
+        std::copy(old.begin(), old.end(), rig.flash().bytes().begin());
+        image = GetParam().image();
+    }
+    int32_t Download()
+    {
+        OutputCapture output;
+        const int32_t result = rig.protocol->Download_Firmware(image.data(), static_cast<uint32_t>(image.size()), nullptr);
+        output.finish();
+        return result;
+    }
+    Bytes PieceZero() { return Bytes(rig.flash().bytes().begin(), rig.flash().bytes().begin() + 0x1000); }
+
+    DownloadCameraRig rig;
+    FirmwareBytes old;
+    FirmwareBytes image;
+};
+
+TEST_P(DownloadFailurePerChip, MismatchAtTheSixthChunkBlanksPieceZeroAndResets)
+{
+    const ChipDownload& c = GetParam();
+    FlashReadFault fault(c.unit, 5 * c.chunk, 3);
+    rig.bed.platform.addAnswerFilter(std::ref(fault));
+    EXPECT_EQ(Download(), -1) << c.chip;
+    EXPECT_EQ(fault.corrupted(), 1);
+    EXPECT_EQ(PieceZero(), Bytes(0x1000, 0xFF)) << c.chip;
+    EXPECT_TRUE(EndsWithReset(rig.chip, c.resetsBy20D8)) << c.chip;
+}
+
+TEST_P(DownloadFailurePerChip, EraseFailureBlanksPieceZeroAndResets)
+{
+    const ChipDownload& c = GetParam();
+    int targets = 0;
+    rig.bed.platform.addAnswerFilter([&](const std::string&, uvc_xu_control_query& query) {
+        if (query.selector == 13 && query.query == UVC_SET_CUR && ++targets == 3)
+            rig.chip.faults().failNext({c.unit, 13, UVC_SET_CUR}, {EIO});
+    });
+    EXPECT_EQ(Download(), -3) << c.chip;
+    EXPECT_EQ(PieceZero(), Bytes(0x1000, 0xFF)) << c.chip;
+    const Bytes middle(rig.flash().bytes().begin() + 0x1000, rig.flash().bytes().begin() + 0x2000);
+    EXPECT_EQ(middle, Bytes(old.begin() + 0x1000, old.begin() + 0x2000)) << "sectors below the failure stay";
+    EXPECT_TRUE(EndsWithReset(rig.chip, c.resetsBy20D8)) << c.chip;
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, DownloadFailurePerChip, ::testing::ValuesIn(kChips),
+                         [](const ::testing::TestParamInfo<ChipDownload>& info) { return info.param.chip; });
+
+struct LogCase {
+    const char* chip;
+    ChipProfile (*profile)(std::array<uint16_t, 5>);
+    FirmwareBytes (*image)();
+    uint16_t chunk;
+    const char* line;
+    size_t count;
+};
+
+class DownloadLog : public ::testing::TestWithParam<LogCase> {};
+
+TEST_P(DownloadLog, KeyedLinesOfTheChipsDownload)
+{
+    const LogCase& c = GetParam();
+    DownloadCameraRig rig(c.profile(kAllCapabilities), en25q40aPart(), c.chunk);
+    FirmwareBytes image = c.image();
+    LogCapture log;
+    OutputCapture output;
+    ASSERT_EQ(rig.protocol->Download_Firmware(image.data(), static_cast<uint32_t>(image.size()), nullptr), 0);
+    output.finish();
+    const std::string text = log.text();
+    size_t count = 0;
+    for (size_t at = text.find(c.line); at != std::string::npos; at = text.find(c.line, at + 1))
+        ++count;
+    EXPECT_EQ(count, c.count) << c.chip;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chips, DownloadLog,
+    ::testing::Values(LogCase{"SPCA2620", spca2620Chip, Image2610, 1024, "\r\n[return_]=0\r\n", 16},
+                      LogCase{"SPCA2650", spca2650Chip, Image2650, 1024, "\r\n[i_control]=0\r\n", 255},
+                      LogCase{"SPCA2281", spca2281Chip, Image2088, 4096, "\r\n[index]=", 16}),
+    [](const ::testing::TestParamInfo<LogCase>& info) { return info.param.chip; });
 
 }  // namespace
