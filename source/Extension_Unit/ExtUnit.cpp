@@ -13,6 +13,8 @@ static_assert(UVCIOC_CTRL_QUERY == XU_UVCIOC_CTRL_QUERY, "the driver's query req
 namespace {
 
 constexpr int kMaxAttempts = 5;
+// Giving up after the fourth attempt or later is reported, always as four retries.
+constexpr int kReportedRetries = 4;
 // The pause the camera needs before every unpaired query.
 constexpr uint32_t kSingleTransferPauseUs = 1000;
 
@@ -33,9 +35,9 @@ int32_t xioctl(int32_t fd, uvc_xu_control_query* query)
             return 0;
         error = errno;
     } while (Worth_Retrying(error) && attempts < kMaxAttempts);
-    if (attempts >= 4) {
+    if (attempts >= kReportedRetries) {
         fprintf(stderr, "V4L2_CORE: ioctl (%i) retried %i times - giving up: %s)\n",
-                static_cast<int>(XU_UVCIOC_CTRL_QUERY), 4, strerror(error));
+                static_cast<int>(XU_UVCIOC_CTRL_QUERY), kReportedRetries, strerror(error));
     }
     return -1;
 }

@@ -79,6 +79,7 @@ TEST_F(RealPath, NodeAnswersTheCapabilityQueryAsUvcvideo)
     ASSERT_EQ(XU_Current_Platform().Ioctl(fd, VIDIOC_QUERYCAP, &capability), 0) << strerror(errno);
     EXPECT_STREQ(reinterpret_cast<const char*>(capability.card), "Korvell Stereo Camera");
     EXPECT_STREQ(reinterpret_cast<const char*>(capability.driver), "uvcvideo");
+    EXPECT_STREQ(reinterpret_cast<const char*>(capability.bus_info), "usb-0000:00:14.0-1");
     EXPECT_NE(capability.device_caps & V4L2_CAP_VIDEO_CAPTURE, 0u);
 }
 

@@ -136,6 +136,8 @@ UmockdevCamera::UmockdevCamera(std::vector<UmockdevCameraSetup> cameras) : testb
         const std::string number = std::to_string(node->setup.nodeNumber);
         node->devnode = "/dev/video" + number;
         const std::string port = "1-" + std::to_string(node->setup.nodeNumber + 1);
+        if (node->setup.busInfo.empty())
+            node->setup.busInfo = "usb-0000:00:14.0-" + std::to_string(node->setup.nodeNumber + 1);
         const std::string usb = addDevice(testbed->bed, "usb", port, "", node->setup.usbAttributes,
                                           {{"DEVTYPE", "usb_device"}});
         const std::string interface = addDevice(testbed->bed, "usb", port + ":1.0", usb,

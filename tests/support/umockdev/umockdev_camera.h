@@ -19,7 +19,8 @@ struct UmockdevCameraSetup {
     int height = 800;
     int fps = 30;
     std::string card = "Korvell Stereo Camera";
-    std::string busInfo = "usb-0000:00:14.0-1";
+    // V4L2 bus information; empty: the USB port the camera sits on, as uvcvideo reports it.
+    std::string busInfo;
     // Attributes of the camera's USB device (idVendor, idProduct, bcdDevice, busnum,
     // devnum, manufacturer, product, serial, devpath); leave one out to emulate its absence.
     std::map<std::string, std::string> usbAttributes = defaultUsbAttributes();
