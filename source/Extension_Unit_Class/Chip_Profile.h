@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "Extension_Unit/Extension_Unit_Request.h"
-#include "Extension_Unit_Class/Chip_GPIO.h"
 #include "Extension_Unit_Class/Serial_Flash_Command.h"
 #include "Extension_Unit_Class/KAVR_Extension_Unit_Oper.h"
 #include "Extension_Unit_Integrate/Extension_Unit_Base_Class.h"
