@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "scripted_capture.h"
 #include "stereo_camera.h"
@@ -23,7 +24,56 @@ public:
     ScriptedCapture* device() const { return static_cast<ScriptedCapture*>(m_capture.get()); }
     bool hasDevice() const { return m_capture != nullptr; }
 
+    // Waits for the compute loop's next publication (false when compute stops first) and
+    // copies it, as the depth getters do.
+    bool nextComputeFrame(cv::Mat& first, cv::Mat& disparity, std::chrono::microseconds& timestamp)
+    {
+        std::unique_lock<std::mutex> lock(m_computeMutex);
+        const uint64_t seen = m_computeSeq;
+        m_computeCond.wait(lock, [&] { return m_computeSeq != seen || !m_computing; });
+        if (m_computeSeq == seen) return false;
+        m_computeFrame.first.copyTo(first);
+        m_computeFrame.second.copyTo(disparity);
+        timestamp = m_computeFrame.timestamp;
+        return true;
+    }
+
+    // Publishes a frame the way the compute loop does, for tests that run no compute thread.
+    void publishComputeFrame(const cv::Mat& first, const cv::Mat& disparity, std::chrono::microseconds timestamp)
+    {
+        std::lock_guard<std::mutex> lock(m_computeMutex);
+        first.copyTo(m_computeFrame.first);
+        disparity.copyTo(m_computeFrame.second);
+        m_computeFrame.timestamp = timestamp;
+        ++m_computeSeq;
+        m_computeCond.notify_all();
+    }
+
+    // Installs a calibration (K, D, xi, R, T per camera) straight into the members.
+    void installCalibration(const std::vector<cv::Mat>& left, const std::vector<cv::Mat>& right)
+    {
+        m_leftIntrinsic = left[0].clone();
+        m_leftDistortion = left[1].clone();
+        m_leftXi = left[2].clone();
+        m_leftRotation = left[3].clone();
+        m_rightIntrinsic = right[0].clone();
+        m_rightDistortion = right[1].clone();
+        m_rightXi = right[2].clone();
+        m_rightRotation = right[3].clone();
+        m_translation = left[4].clone();
+    }
+
+    // Calibration as stored, without the perspective matrix that getCalibParams adds.
+    cv::Mat intrinsic(bool right) const { return right ? m_rightIntrinsic : m_leftIntrinsic; }
+
     using StereoCamera::m_algorithm;
+    using StereoCamera::m_computing;
+    using StereoCamera::m_longlatMap;
+    using StereoCamera::m_perspMap;
+    using StereoCamera::m_rectCameraMatrix;
+    using StereoCamera::m_shareMemory;
+    using StereoCamera::m_transmit;
+    using StereoCamera::m_translation;
     using StereoCamera::m_depthmode;
     using StereoCamera::m_fisheyeRadius;
     using StereoCamera::m_hFov;
