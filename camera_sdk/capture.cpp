@@ -7,6 +7,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "capture_pass.h"
 #include "compute_thread_marker.h"
 #include "frame_share.h"
 #include "omnidir_rectify.h"
@@ -114,10 +115,7 @@ void StereoCamera::captureLoop(float scale)
             usleep(emptyReadBackoffUs);
             continue;
         }
-        const int half = frame.cols >> 1;
-        frame.colRange(0, half).copyTo(left);
-        frame.colRange(half, 2 * half).copyTo(right);
-        convertRawFisheyeImage(m_fisheyeRadius, left, right);
+        splitRawFrame(frame, m_fisheyeRadius, left, right);
         if (m_shareMemory) share.offer(left);
         m_frameRate = static_cast<float>(cv::getTickFrequency() /
                                          static_cast<float>(static_cast<double>(cv::getTickCount()) - start));

@@ -63,6 +63,14 @@ public:
         m_translation = left[4].clone();
     }
 
+    // Announces the frame already published once more, without copying it again.
+    void republishComputeFrame()
+    {
+        std::lock_guard<std::mutex> lock(m_computeMutex);
+        ++m_computeSeq;
+        m_computeCond.notify_all();
+    }
+
     // Calibration as stored, without the perspective matrix that getCalibParams adds.
     cv::Mat intrinsic(bool right) const { return right ? m_rightIntrinsic : m_leftIntrinsic; }
 
