@@ -31,6 +31,9 @@ void KitPointCloud(benchmark::State& state, int depthmode)
     state.counters["points"] = static_cast<double>(points.size());
 }
 
+void KitPointCloudBare(benchmark::State& state, int depthmode) { KitPointCloud<cv::Vec3f>(state, depthmode); }
+void KitPointCloudColoured(benchmark::State& state, int depthmode) { KitPointCloud<PCL>(state, depthmode); }
+
 void RefPointCloud(benchmark::State& state, bool coloured)
 {
     const RigDisparity& rig = rigFor(2);
@@ -62,8 +65,8 @@ void RefPointCloud(benchmark::State& state, bool coloured)
 }  // namespace
 
 BENCHMARK_CAPTURE(RefPointCloud, bare, false)->Name("Ref/PointCloudBarePerspective")->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE1_CAPTURE(KitPointCloud, cv::Vec3f, perspective, 2)->Name("Kit/PointCloudBarePerspective")->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE1_CAPTURE(KitPointCloud, cv::Vec3f, longlat, 1)->Name("Kit/PointCloudBareLonglat")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(KitPointCloudBare, perspective, 2)->Name("Kit/PointCloudBarePerspective")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(KitPointCloudBare, longlat, 1)->Name("Kit/PointCloudBareLonglat")->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RefPointCloud, coloured, true)->Name("Ref/PointCloudColouredPerspective")->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE1_CAPTURE(KitPointCloud, PCL, perspective, 2)->Name("Kit/PointCloudColouredPerspective")->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE1_CAPTURE(KitPointCloud, PCL, longlat, 1)->Name("Kit/PointCloudColouredLonglat")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(KitPointCloudColoured, perspective, 2)->Name("Kit/PointCloudColouredPerspective")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(KitPointCloudColoured, longlat, 1)->Name("Kit/PointCloudColouredLonglat")->UseRealTime()->Unit(benchmark::kMicrosecond);

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/core/utility.hpp>
 
 namespace {
@@ -24,7 +26,10 @@ struct Matrix3 {
             for (int c = 0; c < 3; ++c) m[r * 3 + c] = mat.at<double>(r, c);
         }
     }
-    double row(int r, double a, double b, double c) const { return m[r * 3] * a + m[r * 3 + 1] * b + m[r * 3 + 2] * c; }
+    double row(int r, double a, double b, double c) const
+    {
+        return m[r * 3] * a + m[r * 3 + 1] * b + m[r * 3 + 2] * c;
+    }
 };
 
 struct LensModel {
@@ -75,6 +80,51 @@ inline void projectRay(const LensModel& lens, double X, double Y, double Z, floa
     mapY = static_cast<float>(lens.fy * yd + lens.cy);
 }
 
+// The rays of one table row, projected together.
+struct RowRays {
+    explicit RowRays(int width) : X(width), Y(width), Z(width) {}
+    std::vector<double> X, Y, Z;
+};
+
+// projectRay over a row, two rays per instruction where the processor has double-precision
+// vectors. The vector steps are the scalar ones in the same order, each correctly rounded, so
+// the tables do not depend on which path filled them.
+void projectRow(const LensModel& lens, const RowRays& rays, float* mapX, float* mapY)
+{
+    const int width = static_cast<int>(rays.X.size());
+    int j = 0;
+#if CV_SIMD128_64F
+    const cv::v_float64x2 one = cv::v_setall_f64(1.0), two = cv::v_setall_f64(2.0);
+    const cv::v_float64x2 xi = cv::v_setall_f64(lens.xi);
+    const cv::v_float64x2 k1 = cv::v_setall_f64(lens.k1), k2 = cv::v_setall_f64(lens.k2);
+    const cv::v_float64x2 p1 = cv::v_setall_f64(lens.p1), p2 = cv::v_setall_f64(lens.p2);
+    const cv::v_float64x2 fx = cv::v_setall_f64(lens.fx), fy = cv::v_setall_f64(lens.fy);
+    const cv::v_float64x2 cx = cv::v_setall_f64(lens.cx), cy = cv::v_setall_f64(lens.cy);
+    const cv::v_float64x2 s = cv::v_setall_f64(lens.s);
+    for (; j + 2 <= width; j += 2) {
+        const cv::v_float64x2 X = cv::v_load(&rays.X[j]), Y = cv::v_load(&rays.Y[j]), Z = cv::v_load(&rays.Z[j]);
+        const cv::v_float64x2 n = cv::v_sqrt(X * X + Y * Y + Z * Z);
+        const cv::v_float64x2 Xs = X / n, Ys = Y / n, Zs = Z / n;
+        const cv::v_float64x2 xu = Xs / (Zs + xi), yu = Ys / (Zs + xi);
+
+        const cv::v_float64x2 r2 = xu * xu + yu * yu;
+        const cv::v_float64x2 r4 = r2 * r2;
+        const cv::v_float64x2 c = one + k1 * r2 + k2 * r4;
+        const cv::v_float64x2 xd = xu * c + two * p1 * xu * yu + p2 * (r2 + two * xu * xu);
+        const cv::v_float64x2 yd = yu * c + p1 * (r2 + two * yu * yu) + two * p2 * xu * yu;
+
+        double pixelX[2], pixelY[2];
+        cv::v_store(pixelX, fx * xd + s * yd + cx);
+        cv::v_store(pixelY, fy * yd + cy);
+        mapX[j] = static_cast<float>(pixelX[0]);
+        mapX[j + 1] = static_cast<float>(pixelX[1]);
+        mapY[j] = static_cast<float>(pixelY[0]);
+        mapY[j + 1] = static_cast<float>(pixelY[1]);
+    }
+#endif
+    for (; j < width; ++j) projectRay(lens, rays.X[j], rays.Y[j], rays.Z[j], mapX[j], mapY[j]);
+}
+
 // Fills rows [range.start, range.end) of both tables; rows are independent, so any split
 // of the rows over threads gives the same tables.
 class RectifyRows : public cv::ParallelLoopBody {
@@ -87,31 +137,32 @@ public:
 
     void operator()(const cv::Range& range) const override
     {
+        RowRays rays(mapX.cols);
         for (int i = range.start; i < range.end; ++i) {
-            float* rowX = mapX.ptr<float>(i);
-            float* rowY = mapY.ptr<float>(i);
             switch (mode) {
-            case 0: sphericalRow(i, rowX, rowY); break;
-            case 1: longlatRow(i, rowX, rowY); break;
-            default: perspectiveRow(i, rowX, rowY); break;
+            case 0: sphericalRays(i, rays); break;
+            case 1: longlatRays(i, rays); break;
+            default: perspectiveRays(i, rays); break;
             }
+            projectRow(lens, rays, mapX.ptr<float>(i), mapY.ptr<float>(i));
         }
     }
 
 private:
     // target is (P*R)^-1.
-    void perspectiveRow(int i, float* rowX, float* rowY) const
+    void perspectiveRays(int i, RowRays& rays) const
     {
         const double y = i;
         for (int j = 0; j < mapX.cols; ++j) {
             const double x = j;
-            projectRay(lens, target.row(0, x, y, 1), target.row(1, x, y, 1), target.row(2, x, y, 1), rowX[j],
-                       rowY[j]);
+            rays.X[j] = target.row(0, x, y, 1);
+            rays.Y[j] = target.row(1, x, y, 1);
+            rays.Z[j] = target.row(2, x, y, 1);
         }
     }
 
     // target is P^-1 and gives the two angles; rotation is R^-1.
-    void longlatRow(int i, float* rowX, float* rowY) const
+    void longlatRays(int i, RowRays& rays) const
     {
         const double y = i;
         SinCosCache thetaCache, phiCache;
@@ -121,13 +172,14 @@ private:
             thetaCache.get(target.row(0, x, y, 1), sinTheta, cosTheta);
             phiCache.get(target.row(1, x, y, 1), sinPhi, cosPhi);
             const double a = -cosTheta, b = -sinTheta * cosPhi, c = sinTheta * sinPhi;
-            projectRay(lens, rotation.row(0, a, b, c), rotation.row(1, a, b, c), rotation.row(2, a, b, c), rowX[j],
-                       rowY[j]);
+            rays.X[j] = rotation.row(0, a, b, c);
+            rays.Y[j] = rotation.row(1, a, b, c);
+            rays.Z[j] = rotation.row(2, a, b, c);
         }
     }
 
     // target is P^-1 and gives a point of the plane lifted onto the sphere of xi2; rotation is R^-1.
-    void sphericalRow(int i, float* rowX, float* rowY) const
+    void sphericalRays(int i, RowRays& rays) const
     {
         const double y = i;
         for (int j = 0; j < mapX.cols; ++j) {
@@ -136,8 +188,9 @@ private:
             const double r2 = u * u + v * v;
             const double f = (xi2 + std::sqrt(1 + (1 - xi2 * xi2) * r2)) / (1 + r2);
             const double a = f * u, b = f * v, c = f - xi2;
-            projectRay(lens, rotation.row(0, a, b, c), rotation.row(1, a, b, c), rotation.row(2, a, b, c), rowX[j],
-                       rowY[j]);
+            rays.X[j] = rotation.row(0, a, b, c);
+            rays.Y[j] = rotation.row(1, a, b, c);
+            rays.Z[j] = rotation.row(2, a, b, c);
         }
     }
 
@@ -150,7 +203,10 @@ private:
     cv::Mat& mapY;
 };
 
-bool isDoubleMatrix(const cv::Mat& m, int rows, int cols) { return m.type() == CV_64FC1 && m.rows == rows && m.cols == cols; }
+bool isDoubleMatrix(const cv::Mat& m, int rows, int cols)
+{
+    return m.type() == CV_64FC1 && m.dims == 2 && m.rows == rows && m.cols == cols;
+}
 
 }  // namespace
 

@@ -188,6 +188,10 @@ private:
     void createLog();
     void openDevice(std::unique_ptr<cv::VideoCapture> capture, bool askConfiguredMode);
     bool readConfig(const std::string& file);
+
+    // The calibration file's matrix keys, their shapes and the members they fill.
+    struct CalibKey;
+    static const CalibKey* calibKeys(size_t& count);
 };
 
 #endif

@@ -76,19 +76,29 @@ public:
 
     using StereoCamera::m_algorithm;
     using StereoCamera::m_computing;
-    using StereoCamera::m_longlatMap;
-    using StereoCamera::m_perspMap;
-    using StereoCamera::m_rectCameraMatrix;
-    using StereoCamera::m_shareMemory;
-    using StereoCamera::m_transmit;
-    using StereoCamera::m_translation;
     using StereoCamera::m_depthmode;
     using StereoCamera::m_fisheyeRadius;
     using StereoCamera::m_hFov;
     using StereoCamera::m_ipLastSegment;
+    using StereoCamera::m_leftDistortion;
+    using StereoCamera::m_leftIntrinsic;
+    using StereoCamera::m_leftRotation;
+    using StereoCamera::m_leftXi;
     using StereoCamera::m_log;
+    using StereoCamera::m_longlatMap;
+    using StereoCamera::m_perspMap;
+    using StereoCamera::m_posNumber;
+    using StereoCamera::m_rectCameraMatrix;
     using StereoCamera::m_rectFrameSize;
+    using StereoCamera::m_rightDistortion;
+    using StereoCamera::m_rightIntrinsic;
+    using StereoCamera::m_rightRotation;
+    using StereoCamera::m_rightXi;
+    using StereoCamera::m_serialNumber;
+    using StereoCamera::m_shareMemory;
     using StereoCamera::m_threshold;
+    using StereoCamera::m_translation;
+    using StereoCamera::m_transmit;
     using StereoCamera::m_transmode;
     using StereoCamera::m_transrate;
 
