@@ -153,12 +153,15 @@ bool StereoCamera::stopCapture()
 
 bool StereoCamera::waitCapturePublication(std::unique_lock<std::mutex>& lock)
 {
-    const uint64_t seen = m_captureSeq;
-    // The compute thread also waits here; it must leave when compute stops even if the
-    // capture loop stalls, or stopping compute would hang.
-    const auto computeStopping = [this] { return ComputeThreadMarker::isComputeThreadOf(this) && !m_computing; };
+    ComputeThreadMarker* compute = ComputeThreadMarker::of(this);
+    const uint64_t seen = compute ? compute->lastTaken : m_captureSeq;
+    // The compute thread must also leave when compute stops even if the capture loop
+    // stalls, or stopping compute would hang.
+    const auto computeStopping = [&] { return compute && !m_computing; };
     m_captureCond.wait(lock, [&] { return m_captureSeq != seen || !m_captureRunning || computeStopping(); });
-    return m_captureSeq != seen;
+    if (m_captureSeq == seen) return false;
+    if (compute) compute->lastTaken = m_captureSeq;
+    return true;
 }
 
 bool StereoCamera::getRawFrame(cv::Mat& frame, std::chrono::microseconds& timestamp)
