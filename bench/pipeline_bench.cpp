@@ -42,4 +42,4 @@ void KitPipeline(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(KitPipeline)->Name("Kit/Pipeline1856x800At30fps")->Arg(1)->Arg(2)->Iterations(90)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(KitPipeline)->Name("Kit/Pipeline1856x800At30fps")->Arg(1)->Arg(2)->Iterations(240)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -154,13 +154,16 @@ bool StereoCamera::stopCapture()
 bool StereoCamera::waitCapturePublication(std::unique_lock<std::mutex>& lock)
 {
     ComputeThreadMarker* compute = ComputeThreadMarker::of(this);
-    const uint64_t seen = compute ? compute->lastTaken : m_captureSeq;
+    const uint64_t seen = compute ? *compute->lastTaken : m_captureSeq;
     // The compute thread must also leave when compute stops even if the capture loop
     // stalls, or stopping compute would hang.
     const auto computeStopping = [&] { return compute && !m_computing; };
     m_captureCond.wait(lock, [&] { return m_captureSeq != seen || !m_captureRunning || computeStopping(); });
     if (m_captureSeq == seen) return false;
-    if (compute) compute->lastTaken = m_captureSeq;
+    if (compute) {
+        *compute->lastTaken = m_captureSeq;
+        *compute->holding = m_captureSeq;
+    }
     return true;
 }
 

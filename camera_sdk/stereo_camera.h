@@ -171,6 +171,8 @@ protected:
 private:
     void captureLoop(float scale);
     void computeLoop();
+    struct MatchLanes;
+    void runMatchLane(MatchLanes& lanes, int index);
     void buildRectifyTables(float scale);
     // Wait under the held lock for the next publication; false when its loop stopped first.
     bool waitCapturePublication(std::unique_lock<std::mutex>& lock);

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <exception>
 
 #include "compute_thread_marker.h"
@@ -52,9 +53,28 @@ bool StereoCamera::stopStereoCompute()
     return true;
 }
 
-void StereoCamera::computeLoop()
+// Matching one pair takes longer than a camera frame on the robot's two cores, so two
+// lanes match in turn, each with its own matcher and buffers: while one matches a pair the
+// other takes the next. Every pair is matched exactly as alone, and each lane publishes only
+// after the other lane has published any earlier pair it holds, so disparities come out in
+// the order of their pairs.
+struct StereoCamera::MatchLanes {
+    static constexpr int count = 2;
+    uint64_t lastTaken = 0;  // guarded by m_captureMutex
+    // Publication number of the pair each lane holds until it is published, 0 when none.
+    std::atomic<uint64_t> holding[count];
+
+    MatchLanes()
+    {
+        for (std::atomic<uint64_t>& held : holding) held = 0;
+    }
+};
+
+void StereoCamera::runMatchLane(MatchLanes& lanes, int index)
 {
-    const ComputeThreadMarker marker(this);
+    std::atomic<uint64_t>& mine = lanes.holding[index];
+    std::atomic<uint64_t>& other = lanes.holding[1 - index];
+    ComputeThreadMarker marker(this, &lanes.lastTaken, &mine);
     cv::Ptr<cv::StereoMatcher> matcher = createStereoMatcher(m_algorithm);
     StereoMatchScratch scratch;
     cv::Mat left, right, rectFirst, disparity;
@@ -63,6 +83,7 @@ void StereoCamera::computeLoop()
     while (m_computing) {
         try {
             if (!getRectStereoFrame(left, right, rectFirst, timestamp)) {
+                mine = 0;
                 usleep(failedPassBackoffUs);
                 continue;
             }
@@ -71,20 +92,36 @@ void StereoCamera::computeLoop()
             } else {
                 disparity.release();
             }
+            while (m_computing && other != 0 && other < mine) usleep(200);
             std::lock_guard<std::mutex> lock(m_computeMutex);
             rectFirst.copyTo(m_computeFrame.first);
             disparity.copyTo(m_computeFrame.second);
             m_computeFrame.timestamp = timestamp;
             ++m_computeSeq;
+            mine = 0;
             m_computeCond.notify_all();
             usleep(1000);
         } catch (const std::exception& error) {
-            // A bad frame or table must not end the thread: the camera keeps computing.
+            // A bad frame or table must not end the lane: the camera keeps computing.
+            mine = 0;
             m_log->runTimeError("Stereo compute pass failed: %s\n", error.what());
             usleep(failedPassBackoffUs);
         }
     }
     matcher.release();
+}
+
+void StereoCamera::computeLoop()
+{
+    MatchLanes lanes;
+    // The compute thread runs one lane, a worker of OpenCV's pool the other (where OpenCV
+    // has no free worker the lanes run one after the other on this thread).
+    cv::parallel_for_(
+        cv::Range(0, MatchLanes::count),
+        [&](const cv::Range& range) {
+            for (int index = range.start; index < range.end; ++index) runMatchLane(lanes, index);
+        },
+        MatchLanes::count);
     m_log->runTimeInfo("Exit compute disparity worker ...\n");
 }
 
