@@ -17,9 +17,10 @@ public:
         m_computing = true;
         publishComputeFrame(first, disparity, std::chrono::microseconds(1));
         publisher = std::thread([this] {
+            // Often enough that a getter hardly waits, seldom enough to leave the cores to it.
             while (running) {
                 republishComputeFrame();
-                std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
             }
         });
     }

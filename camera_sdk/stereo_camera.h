@@ -173,6 +173,7 @@ private:
     void computeLoop();
     struct MatchLanes;
     void runMatchLane(MatchLanes& lanes, int index);
+    void prepareDepthGeometry(class DepthGeometry& geometry, int width) const;
     void buildRectifyTables(float scale);
     // Wait under the held lock for the next publication; false when its loop stopped first.
     bool waitCapturePublication(std::unique_lock<std::mutex>& lock);

@@ -7,8 +7,8 @@
 #include <exception>
 
 #include "compute_thread_marker.h"
-#include "depth_color.h"
 #include "depth_geometry.h"
+#include "depth_image.h"
 #include "stereo_matcher.h"
 
 namespace {
@@ -132,57 +132,34 @@ bool StereoCamera::waitComputePublication(std::unique_lock<std::mutex>& lock)
     return m_computeSeq != seen;
 }
 
+void StereoCamera::prepareDepthGeometry(DepthGeometry& geometry, int width) const
+{
+    geometry.prepare(m_depthmode, baselineMetres(m_translation), width,
+                     m_rectCameraMatrix.empty() ? 0.0 : m_rectCameraMatrix.at<double>(0, 0),
+                     longlatSpan(m_longlatFov, m_lensFov));
+}
+
 bool StereoCamera::getDepthFrame(cv::Mat& depthImage, bool, std::chrono::microseconds& timestamp)
 {
     if (!m_computing) return false;
     thread_local cv::Mat disparity, rectFirst, distances;
+    const bool streamed = m_transmit && m_transmode == 4 && m_depthmode == 2;
     {
         std::unique_lock<std::mutex> lock(m_computeMutex);
         if (!waitComputePublication(lock)) return false;
         m_computeFrame.second.copyTo(disparity);
-        m_computeFrame.first.copyTo(rectFirst);
+        // Only the stream shows the first image beside the depth.
+        if (streamed) m_computeFrame.first.copyTo(rectFirst);
         timestamp = m_computeFrame.timestamp;
     }
     if (disparity.empty()) return false;
 
-    depthImage.create(disparity.size(), CV_8UC3);
-    depthImage.setTo(cv::Scalar::all(0));
     thread_local DepthGeometry geometry;
-    geometry.prepare(m_depthmode, baselineMetres(m_translation), disparity.cols,
-                     m_rectCameraMatrix.empty() ? 0.0 : m_rectCameraMatrix.at<double>(0, 0),
-                     longlatSpan(m_longlatFov, m_lensFov));
-
-    // First pass: the range of the distances, kept for the colouring pass.
-    distances.create(disparity.size(), CV_32FC1);
-    float largest = 0.0f;
-    float smallest = 1e11f;
-    for (int i = 0; i < disparity.rows; ++i) {
-        const float* d = disparity.ptr<float>(i);
-        float* z = distances.ptr<float>(i);
-        for (int j = 0; j < disparity.cols; ++j) {
-            if (d[j] <= m_minDepth) continue;
-            z[j] = geometry.depth(j, d[j]);
-            if (z[j] > largest) largest = z[j];
-            if (z[j] < smallest) smallest = z[j];
-        }
-    }
-    if (largest > m_maxDepth) largest = m_maxDepth;
-    if (smallest < m_minDepth) smallest = m_minDepth;
-
-    for (int i = 0; i < disparity.rows; ++i) {
-        const float* d = disparity.ptr<float>(i);
-        const float* z = distances.ptr<float>(i);
-        cv::Vec3b* out = depthImage.ptr<cv::Vec3b>(i);
-        for (int j = 0; j < disparity.cols; ++j) {
-            if (d[j] <= 0) continue;
-            float distance = d[j] > m_minDepth ? z[j] : geometry.depth(j, d[j]);
-            if (distance > m_maxDepth || distance < m_minDepth) distance = 0;
-            if (distance > 0) out[j] = getclolor(smallest, largest, distance);
-        }
-    }
+    prepareDepthGeometry(geometry, disparity.cols);
+    colourDepthImage(disparity, geometry, m_minDepth, m_maxDepth, depthImage, distances);
     cv::flip(depthImage, depthImage, -1);
 
-    if (m_transmit && m_transmode == 4 && m_depthmode == 2) {
+    if (streamed) {
         thread_local cv::Mat joined;
         cv::hconcat(rectFirst, depthImage, joined);
         writeStream(joined);
@@ -192,23 +169,13 @@ bool StereoCamera::getDepthFrame(cv::Mat& depthImage, bool, std::chrono::microse
 
 bool StereoCamera::getDepthFrame(cv::Mat& disparity, cv::Mat& depth)
 {
-    depth.create(disparity.size(), CV_32FC1);
-    depth.setTo(cv::Scalar::all(-1));
-    if (disparity.empty() || disparity.type() != CV_32FC1) return !depth.empty();
-
-    thread_local DepthGeometry geometry;
-    geometry.prepare(m_depthmode, baselineMetres(m_translation), disparity.cols,
-                     m_rectCameraMatrix.empty() ? 0.0 : m_rectCameraMatrix.at<double>(0, 0),
-                     longlatSpan(m_longlatFov, m_lensFov));
-    for (int i = 0; i < disparity.rows; ++i) {
-        const float* d = disparity.ptr<float>(i);
-        float* z = depth.ptr<float>(i);
-        for (int j = 0; j < disparity.cols; ++j) {
-            if (d[j] <= m_minDepth) continue;
-            float distance = geometry.depth(j, d[j]);
-            if (distance > m_maxDepth || distance < m_minDepth) distance = 0;
-            z[j] = distance;
-        }
+    if (disparity.empty() || disparity.type() != CV_32FC1) {
+        depth.create(disparity.size(), CV_32FC1);
+        depth.setTo(cv::Scalar::all(-1));
+        return !depth.empty();
     }
+    thread_local DepthGeometry geometry;
+    prepareDepthGeometry(geometry, disparity.cols);
+    floatDepthMap(disparity, geometry, m_minDepth, m_maxDepth, depth);
     return !depth.empty();
 }
