@@ -154,12 +154,15 @@ bool StereoCamera::stopCapture()
 bool StereoCamera::waitCapturePublication(std::unique_lock<std::mutex>& lock)
 {
     ComputeThreadMarker* compute = ComputeThreadMarker::of(this);
-    const uint64_t seen = compute ? *compute->lastTaken : m_captureSeq;
-    // The compute thread must also leave when compute stops even if the capture loop
-    // stalls, or stopping compute would hang.
+    const uint64_t seenOnEntry = m_captureSeq;
+    // A matching lane waits for a pair no lane has taken yet (read afresh, as the other lane
+    // may take one meanwhile); any other caller waits for the next publication.
+    const auto fresh = [&] { return compute ? m_captureSeq != *compute->lastTaken : m_captureSeq != seenOnEntry; };
+    // A lane must also leave when compute stops even if the capture loop stalls, or stopping
+    // compute would hang.
     const auto computeStopping = [&] { return compute && !m_computing; };
-    m_captureCond.wait(lock, [&] { return m_captureSeq != seen || !m_captureRunning || computeStopping(); });
-    if (m_captureSeq == seen) return false;
+    m_captureCond.wait(lock, [&] { return fresh() || !m_captureRunning || computeStopping(); });
+    if (!fresh()) return false;
     if (compute) {
         *compute->lastTaken = m_captureSeq;
         *compute->holding = m_captureSeq;

@@ -33,6 +33,7 @@ public:
         if (ok) {
             std::lock_guard<std::mutex> guard(lock);
             pairs[timestamp.count()] = {left.clone(), right.clone()};
+            ++taken;
         }
         return ok;
     }
@@ -44,9 +45,17 @@ public:
         return pairs[timestamp.count()];
     }
 
+    // Pairs taken in all, and how many of them were different pairs.
+    std::pair<int, size_t> takenAndDistinct()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return {taken, pairs.size()};
+    }
+
 private:
     std::mutex lock;
     std::map<int64_t, std::pair<cv::Mat, cv::Mat>> pairs;
+    int taken = 0;
 };
 
 // The matchers exactly as the camera is meant to configure them, built here on their own.
@@ -205,7 +214,7 @@ TEST(StereoComputeTest, PipelineKeepsUpWithAPacedCamera)
     ASSERT_TRUE(camera.startCapture(false, false));
     ASSERT_TRUE(camera.startStereoCompute());
     std::chrono::microseconds previous(0);
-    for (int k = 0; k < 5; ++k) {
+    for (int k = 0; k < 15; ++k) {
         cv::Mat depth;
         std::chrono::microseconds timestamp(0);
         ASSERT_TRUE(camera.getDepthFrame(depth, true, timestamp));
@@ -216,4 +225,25 @@ TEST(StereoComputeTest, PipelineKeepsUpWithAPacedCamera)
     }
     camera.stopStereoCompute();
     camera.stopCapture();
+}
+
+TEST(StereoComputeTest, EveryPairIsMatchedOnceAndPublishedInOrder)
+{
+    // Two lanes match in turn; neither may take the pair the other took.
+    RecordingCamera camera;
+    prepareRigCamera(camera, kHalfSize, 0);
+    ASSERT_TRUE(camera.startCapture(false, false));
+    ASSERT_TRUE(camera.startStereoCompute());
+    std::chrono::microseconds previous(0);
+    for (int k = 0; k < 20; ++k) {
+        cv::Mat first, disparity;
+        std::chrono::microseconds timestamp(0);
+        ASSERT_TRUE(camera.nextComputeFrame(first, disparity, timestamp));
+        EXPECT_GT(timestamp, previous);
+        previous = timestamp;
+    }
+    camera.stopStereoCompute();
+    camera.stopCapture();
+    const std::pair<int, size_t> counts = camera.takenAndDistinct();
+    EXPECT_EQ(static_cast<size_t>(counts.first), counts.second) << "a pair was taken twice";
 }
