@@ -16,6 +16,8 @@
 
 #include "system_log.h"
 
+class DepthGeometry;
+
 // One coloured point of a point cloud: position in metres, colour in B, G, R order.
 struct PCL {
     PCL() : point(0, 0, 0), color(0, 0, 0) {}
@@ -173,7 +175,7 @@ private:
     void computeLoop();
     struct MatchLanes;
     void runMatchLane(MatchLanes& lanes, int index);
-    void prepareDepthGeometry(class DepthGeometry& geometry, int width) const;
+    void prepareDepthGeometry(DepthGeometry& geometry, int width) const;
     void buildRectifyTables(float scale);
     // Wait under the held lock for the next publication; false when its loop stopped first.
     bool waitCapturePublication(std::unique_lock<std::mutex>& lock);
