@@ -10,7 +10,7 @@ bash "$root/scripts/install_deps.sh"
 
 case "$kind" in
   release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
-  asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DKIT_SANITIZE=ON) ;;
+  asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DKIT_SANITIZE=ON -DKIT_BENCH=OFF) ;;
   tsan)    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIT_TSAN=ON -DKIT_BENCH=OFF) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac

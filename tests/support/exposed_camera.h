@@ -21,6 +21,14 @@ public:
     {
     }
 
+    // The worker threads call the camera's virtual getters, so they must end while this
+    // object is still whole, before the base destructor takes it apart.
+    ~ExposedCamera() override
+    {
+        StereoCamera::stopStereoCompute();
+        StereoCamera::stopCapture();
+    }
+
     ScriptedCapture* device() const { return static_cast<ScriptedCapture*>(m_capture.get()); }
     bool hasDevice() const { return m_capture != nullptr; }
 

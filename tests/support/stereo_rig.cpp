@@ -216,6 +216,12 @@ StereoRig::Frame StereoRig::render(cv::Size rawSize) const
     Frame frame;
     frame.sideBySide = cv::Mat::zeros(rawSize, CV_8UC3);
     frame.leftDistance = cv::Mat::zeros(rawSize.height, half, CV_32FC1);
+    // The rectified images have a quarter of the full frame's width, so its pixels are fine
+    // enough alone; the half-size frame takes 2 x 2 samples per pixel against aliasing.
+    const std::vector<cv::Vec2d> offsets = rawSize.width >= 1856
+                                               ? std::vector<cv::Vec2d>{{0.0, 0.0}}
+                                               : std::vector<cv::Vec2d>{{-0.25, -0.25}, {0.25, -0.25}, {-0.25, 0.25}, {0.25, 0.25}};
+    const int samples = static_cast<int>(offsets.size());
     for (int index = 0; index < 2; ++index) {
         const RigCamera& camera = cameras[index];
         const UnifiedLens lens = camera.lens.scaled(scale);
@@ -223,21 +229,18 @@ StereoRig::Frame StereoRig::render(cv::Size rawSize) const
         cv::parallel_for_(cv::Range(0, rawSize.height), [&](const cv::Range& rows) {
             for (int v = rows.start; v < rows.end; ++v) {
                 for (int u = 0; u < half; ++u) {
-                    // 2 x 2 samples per pixel keep the fine texture from aliasing.
                     cv::Vec3d sum(0, 0, 0);
-                    int samples = 0;
-                    for (double dv : {-0.25, 0.25}) {
-                        for (double du : {-0.25, 0.25}) {
-                            cv::Vec3d ray;
-                            if (!lens.lift(u + du, v + dv, ray)) continue;
-                            sum += colour(camera.centre, camera.toRig * ray);
-                            ++samples;
-                        }
+                    int lifted = 0;
+                    for (const cv::Vec2d& offset : offsets) {
+                        cv::Vec3d ray;
+                        if (!lens.lift(u + offset[0], v + offset[1], ray)) continue;
+                        sum += colour(camera.centre, camera.toRig * ray);
+                        ++lifted;
                     }
-                    if (samples == 4) {
-                        image.at<cv::Vec3b>(v, u) = cv::Vec3b(cv::saturate_cast<uchar>(sum[0] / 4),
-                                                              cv::saturate_cast<uchar>(sum[1] / 4),
-                                                              cv::saturate_cast<uchar>(sum[2] / 4));
+                    if (lifted == samples) {
+                        image.at<cv::Vec3b>(v, u) = cv::Vec3b(cv::saturate_cast<uchar>(sum[0] / samples),
+                                                              cv::saturate_cast<uchar>(sum[1] / samples),
+                                                              cv::saturate_cast<uchar>(sum[2] / samples));
                     }
                     cv::Vec3d ray;
                     if (index == 0 && lens.lift(u, v, ray)) {
