@@ -16,6 +16,7 @@
 #include "frame_share.h"
 #include "system_log.h"
 #include "temp_dir.h"
+#include "unique_position.h"
 
 extern char** environ;
 
@@ -23,9 +24,6 @@ namespace {
 
 const cv::Size kFullSize(1856, 800);
 const cv::Size kHalfSize(928, 400);
-
-// Position numbers of their own per test process, so parallel runs never share a key.
-int uniquePosNumber(int offset) { return 100 + static_cast<int>(getpid() % 300) * 3 + offset; }
 
 // The image area of a segment that some process made, seen from this one.
 class SegmentView {
@@ -144,7 +142,7 @@ TEST(FrameShareTest, ReaderThatNeverResetsTheWordKeepsExactlyOneImage)
 TEST(FrameShareDeathTest, SegmentOfAnotherSizeUnderTheKeyEndsTheProcess)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const int pos = uniquePosNumber(0);
+    const int pos = uniquePosNumber(3);
     const key_t key = static_cast<key_t>(9000 + pos);
     for (size_t foreignBytes : {size_t(100), FrameShareSegment::segmentBytes(kHalfSize) + 4096}) {
         SCOPED_TRACE(foreignBytes);

@@ -12,6 +12,7 @@
 #include "frame_stream.h"
 #include "output_capture.h"
 #include "stream_receiver.h"
+#include "unique_position.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ class StreamTest : public ::testing::TestWithParam<ShapeCase> {};
 TEST_P(StreamTest, ReceiverDecodesFramesOfTheShapesSize)
 {
     const ShapeCase shape = GetParam();
-    const int pos = 400 + static_cast<int>(getpid() % 500);
+    const int pos = uniquePosNumber(5);
     StreamReceiver receiver(9200 + pos);
     ASSERT_TRUE(receiver.started());
 

@@ -10,6 +10,7 @@
 #include "frame_patterns.h"
 #include "output_capture.h"
 #include "stereo_rig.h"
+#include "unique_position.h"
 
 namespace {
 
@@ -282,7 +283,7 @@ TEST(CaptureThreadTest, ExportFlagsStayOnOnceSet)
     ExposedCamera camera(0);
     prepareNumberedCamera(camera, kHalfSize, 0);
     camera.m_transmode = -1;  // no stream is opened, so nothing leaves the machine
-    camera.setPosNumber(700 + static_cast<int>(getpid() % 200));
+    camera.setPosNumber(uniquePosNumber(4));
     ASSERT_TRUE(camera.startCapture(true, true));
     camera.stopCapture();
     ASSERT_TRUE(camera.startCapture(false, false));
