@@ -70,6 +70,7 @@ void StereoCamera::initMembers()
     m_rawFrameSize.store(cv::Size(0, 0));
     m_rectFrameSize = cv::Size(0, 0);
     m_logName = "StereoCamera";
+    m_ipPrefix = "192.168.1.";
 }
 
 void StereoCamera::createLog()

@@ -16,6 +16,8 @@
 
 #include "system_log.h"
 
+class DepthGeometry;
+
 // One coloured point of a point cloud: position in metres, colour in B, G, R order.
 struct PCL {
     PCL() : point(0, 0, 0), color(0, 0, 0) {}
@@ -100,6 +102,11 @@ public:
     virtual bool stopStereoCompute();
     virtual bool stopCapture();
 
+    // Network prefix of the stream's destination, three numbers each followed by a dot
+    // ("a.b.c."); the last number is the configured last address segment. Refuses other forms.
+    bool setStreamNetworkPrefix(const std::string& prefix);
+    const std::string& getStreamNetworkPrefix() const { return m_ipPrefix; }
+
     StereoCamera(const StereoCamera&) = delete;
     StereoCamera& operator=(const StereoCamera&) = delete;
 
@@ -153,7 +160,35 @@ protected:
     std::unique_ptr<cv::VideoCapture> m_capture;
     std::unique_ptr<std::thread> m_captureThread, m_computeThread;
 
+    // Publication counters: a getter waits until the counter moves past the value it saw
+    // on entry, so a spurious wake-up never hands out the same or an empty frame.
+    uint64_t m_captureSeq = 0;  // guarded by m_captureMutex
+    uint64_t m_computeSeq = 0;  // guarded by m_computeMutex
+    // True from startCapture until the capture loop has ended; cleared under m_captureMutex.
+    std::atomic<bool> m_captureRunning{false};
+    // The writer is opened by the capture thread and written by the getters' threads.
+    std::mutex m_streamMutex;
+    std::string m_ipPrefix;
+
 private:
+    void captureLoop(float scale);
+    void computeLoop();
+    struct MatchLanes;
+    void runMatchLane(MatchLanes& lanes, int index);
+    void prepareDepthGeometry(DepthGeometry& geometry, int width) const;
+    void buildRectifyTables(float scale);
+    // Wait under the held lock for the next publication; false when its loop stopped first.
+    bool waitCapturePublication(std::unique_lock<std::mutex>& lock);
+    bool waitComputePublication(std::unique_lock<std::mutex>& lock);
+    bool remapPair(const cv::Mat (&maps)[2][2], const cv::Mat& left, const cv::Mat& right, cv::Mat& outLeft,
+                   cv::Mat& outRight);
+    bool takeCloudFrame(cv::Mat& image, cv::Mat& disparity, cv::Mat& depth, bool colored,
+                        std::chrono::microseconds& timestamp);
+    template <typename Point>
+    bool pointCloud(std::vector<Point>& points, bool colored, std::chrono::microseconds& timestamp);
+    void openStream();
+    void writeStream(const cv::Mat& frame);
+
     void initMembers();
     void createLog();
     void openDevice(std::unique_ptr<cv::VideoCapture> capture, bool askConfiguredMode);

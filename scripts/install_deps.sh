@@ -9,7 +9,7 @@ packages=(
   libopencv-dev libopencv-contrib-dev
   libudev-dev umockdev libumockdev-dev
   libgstreamer1.0-dev gstreamer1.0-tools gstreamer1.0-plugins-base
-  gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly
+  gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-libav
   libx11-dev libgl-dev xvfb libgl1-mesa-dri
 )
 

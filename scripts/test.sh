@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the kit twice (optimised, then with AddressSanitizer and UndefinedBehaviorSanitizer)
-# and runs every test in both builds.
+# and runs every test in both builds; then builds the threading tests with ThreadSanitizer
+# and runs them there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -11,3 +12,8 @@ for kind in release asan; do
   echo "=== $kind tests"
   (cd "$root/build/$kind" && ctest --output-on-failure -j "$jobs")
 done
+
+echo "=== tsan build"
+bash "$root/scripts/build.sh" tsan camera_threads_tests
+echo "=== tsan threading tests"
+(cd "$root/build/tsan" && ctest --output-on-failure -j "$jobs" -L threads)

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "scripted_capture.h"
 #include "stereo_camera.h"
@@ -20,10 +21,69 @@ public:
     {
     }
 
+    // The worker threads call the camera's virtual getters, so they must end while this
+    // object is still whole, before the base destructor takes it apart.
+    ~ExposedCamera() override
+    {
+        StereoCamera::stopStereoCompute();
+        StereoCamera::stopCapture();
+    }
+
     ScriptedCapture* device() const { return static_cast<ScriptedCapture*>(m_capture.get()); }
     bool hasDevice() const { return m_capture != nullptr; }
 
+    // Waits for the compute loop's next publication (false when compute stops first) and
+    // copies it, as the depth getters do.
+    bool nextComputeFrame(cv::Mat& first, cv::Mat& disparity, std::chrono::microseconds& timestamp)
+    {
+        std::unique_lock<std::mutex> lock(m_computeMutex);
+        const uint64_t seen = m_computeSeq;
+        m_computeCond.wait(lock, [&] { return m_computeSeq != seen || !m_computing; });
+        if (m_computeSeq == seen) return false;
+        m_computeFrame.first.copyTo(first);
+        m_computeFrame.second.copyTo(disparity);
+        timestamp = m_computeFrame.timestamp;
+        return true;
+    }
+
+    // Publishes a frame the way the compute loop does, for tests that run no compute thread.
+    void publishComputeFrame(const cv::Mat& first, const cv::Mat& disparity, std::chrono::microseconds timestamp)
+    {
+        std::lock_guard<std::mutex> lock(m_computeMutex);
+        first.copyTo(m_computeFrame.first);
+        disparity.copyTo(m_computeFrame.second);
+        m_computeFrame.timestamp = timestamp;
+        ++m_computeSeq;
+        m_computeCond.notify_all();
+    }
+
+    // Installs a calibration (K, D, xi, R, T per camera) straight into the members.
+    void installCalibration(const std::vector<cv::Mat>& left, const std::vector<cv::Mat>& right)
+    {
+        m_leftIntrinsic = left[0].clone();
+        m_leftDistortion = left[1].clone();
+        m_leftXi = left[2].clone();
+        m_leftRotation = left[3].clone();
+        m_rightIntrinsic = right[0].clone();
+        m_rightDistortion = right[1].clone();
+        m_rightXi = right[2].clone();
+        m_rightRotation = right[3].clone();
+        m_translation = left[4].clone();
+    }
+
+    // Announces the frame already published once more, without copying it again.
+    void republishComputeFrame()
+    {
+        std::lock_guard<std::mutex> lock(m_computeMutex);
+        ++m_computeSeq;
+        m_computeCond.notify_all();
+    }
+
+    // Calibration as stored, without the perspective matrix that getCalibParams adds.
+    cv::Mat intrinsic(bool right) const { return right ? m_rightIntrinsic : m_leftIntrinsic; }
+
     using StereoCamera::m_algorithm;
+    using StereoCamera::m_computing;
     using StereoCamera::m_depthmode;
     using StereoCamera::m_fisheyeRadius;
     using StereoCamera::m_hFov;
@@ -33,6 +93,8 @@ public:
     using StereoCamera::m_leftRotation;
     using StereoCamera::m_leftXi;
     using StereoCamera::m_log;
+    using StereoCamera::m_longlatMap;
+    using StereoCamera::m_perspMap;
     using StereoCamera::m_posNumber;
     using StereoCamera::m_rectCameraMatrix;
     using StereoCamera::m_rectFrameSize;
@@ -41,8 +103,10 @@ public:
     using StereoCamera::m_rightRotation;
     using StereoCamera::m_rightXi;
     using StereoCamera::m_serialNumber;
+    using StereoCamera::m_shareMemory;
     using StereoCamera::m_threshold;
     using StereoCamera::m_translation;
+    using StereoCamera::m_transmit;
     using StereoCamera::m_transmode;
     using StereoCamera::m_transrate;
 

@@ -1,5 +1,7 @@
 #include "scripted_capture.h"
 
+#include <thread>
+
 bool ScriptedCapture::set(int propId, double value)
 {
     std::lock_guard<std::mutex> guard(lock);
@@ -17,21 +19,53 @@ double ScriptedCapture::get(int propId) const
 
 bool ScriptedCapture::read(cv::OutputArray image)
 {
-    std::lock_guard<std::mutex> guard(lock);
+    std::unique_lock<std::mutex> guard(lock);
     ++reads;
-    if (frames.empty()) {
-        image.release();
-        return false;
+    if (frameInterval.count() > 0) {
+        // A camera hands out one frame per interval, whenever it is asked.
+        const auto now = std::chrono::steady_clock::now();
+        if (nextFrame > now) {
+            const auto due = nextFrame;
+            guard.unlock();
+            std::this_thread::sleep_until(due);
+            guard.lock();
+        }
+        nextFrame = std::max(nextFrame, now) + frameInterval;
     }
-    frames.front().copyTo(image);
-    frames.pop_front();
-    return true;
+    if (!frames.empty()) {
+        frames.front().copyTo(image);
+        frames.pop_front();
+        return true;
+    }
+    if (generator) {
+        const int index = generated++;
+        const std::function<cv::Mat(int)> make = generator;
+        guard.unlock();
+        make(index).copyTo(image);
+        return !image.empty();
+    }
+    image.release();
+    return false;
 }
 
 void ScriptedCapture::queueFrame(const cv::Mat& frame)
 {
     std::lock_guard<std::mutex> guard(lock);
     frames.push_back(frame.clone());
+}
+
+void ScriptedCapture::setFrameGenerator(std::function<cv::Mat(int)> newGenerator)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    generator = std::move(newGenerator);
+}
+
+void ScriptedCapture::setFrameRate(double framesPerSecond)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    frameInterval = framesPerSecond > 0 ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                              std::chrono::duration<double>(1.0 / framesPerSecond))
+                                        : std::chrono::steady_clock::duration(0);
 }
 
 std::vector<std::pair<int, double>> ScriptedCapture::requests() const

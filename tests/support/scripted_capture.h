@@ -1,7 +1,9 @@
 #ifndef KIT_TESTS_SCRIPTED_CAPTURE_H
 #define KIT_TESTS_SCRIPTED_CAPTURE_H
 
+#include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -21,6 +23,11 @@ public:
     bool read(cv::OutputArray image) override;
 
     void queueFrame(const cv::Mat& frame);
+    // Once the queue is empty, every read hands out generator(n), n counting the generated
+    // frames from 0. Without a generator an empty queue gives empty reads.
+    void setFrameGenerator(std::function<cv::Mat(int)> generator);
+    // Reads are paced like a camera at this rate (0: as fast as asked).
+    void setFrameRate(double framesPerSecond);
     // Every property request in the order it arrived.
     std::vector<std::pair<int, double>> requests() const;
     int readCount() const;
@@ -32,6 +39,10 @@ private:
     std::vector<std::pair<int, double>> requestLog;
     std::deque<cv::Mat> frames;
     int reads = 0;
+    int generated = 0;
+    std::function<cv::Mat(int)> generator;
+    std::chrono::steady_clock::duration frameInterval{0};
+    std::chrono::steady_clock::time_point nextFrame{};
 };
 
 #endif

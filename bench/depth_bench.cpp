@@ -1,0 +1,114 @@
+// Both depth getters at 464 x 400 on the rig's disparity, against plain implementations of
+// the same step: OpenCV's array operations and colour map for the perspective depth, a
+// per-pixel loop with the sines for the long-lat distance.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include <opencv2/imgproc.hpp>
+
+#include "bench_camera.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+const RigDisparity& rigFor(int depthmode)
+{
+    static const RigDisparity longlat = rigDisparity(1);
+    static const RigDisparity perspective = rigDisparity(2);
+    return depthmode == 1 ? longlat : perspective;
+}
+
+void KitDepthColour(benchmark::State& state, int depthmode)
+{
+    const RigDisparity& rig = rigFor(depthmode);
+    PublishingCamera camera(rig.first, rig.disparity);
+    prepareRigGeometry(camera, rig, depthmode);
+    cv::Mat image;
+    std::chrono::microseconds timestamp(0);
+    for (auto _ : state) {
+        camera.getDepthFrame(image, true, timestamp);
+        benchmark::DoNotOptimize(image.data);
+    }
+}
+
+void KitDepthFloat(benchmark::State& state, int depthmode)
+{
+    const RigDisparity& rig = rigFor(depthmode);
+    ExposedCamera camera(0);
+    prepareRigGeometry(camera, rig, depthmode);
+    cv::Mat disparity = rig.disparity.clone(), depth;
+    for (auto _ : state) {
+        camera.getDepthFrame(disparity, depth);
+        benchmark::DoNotOptimize(depth.data);
+    }
+}
+
+// Distance, range clamp, colour and half turn with OpenCV's array operations.
+void RefDepthColourPerspective(benchmark::State& state)
+{
+    const RigDisparity& rig = rigFor(2);
+    const double fB = rig.rectCameraMatrix.at<double>(0, 0) * StereoRig::instance().baselineMetres();
+    cv::Mat depth, valid, scaled, image;
+    for (auto _ : state) {
+        cv::divide(fB, rig.disparity, depth);
+        valid = (rig.disparity > 0.05f) & (depth >= 0.05f) & (depth <= 1.0f);
+        double low, high;
+        cv::minMaxLoc(depth, &low, &high, nullptr, nullptr, valid);
+        depth.convertTo(scaled, CV_8U, 255.0 / std::max(high - low, 1e-6), -low * 255.0 / std::max(high - low, 1e-6));
+        cv::applyColorMap(scaled, image, cv::COLORMAP_JET);
+        image.setTo(cv::Scalar::all(0), ~valid);
+        cv::flip(image, image, -1);
+        benchmark::DoNotOptimize(image.data);
+    }
+}
+
+// The long-lat distance as written: two sines per pixel.
+void RefDepthFloatLonglat(benchmark::State& state)
+{
+    const RigDisparity& rig = rigFor(1);
+    const double span = 180.0 / 222.0 * kPi, start = (kPi - span) / 2;
+    const float baseline = static_cast<float>(StereoRig::instance().baselineMetres());
+    cv::Mat depth(rig.disparity.size(), CV_32FC1);
+    for (auto _ : state) {
+        const int width = rig.disparity.cols;
+        for (int i = 0; i < rig.disparity.rows; ++i) {
+            const float* d = rig.disparity.ptr<float>(i);
+            float* z = depth.ptr<float>(i);
+            for (int j = 0; j < width; ++j) {
+                if (d[j] <= 0.05f) {
+                    z[j] = -1;
+                    continue;
+                }
+                const float distance = static_cast<float>(baseline * std::sin(start + (j - d[j]) * span / width) /
+                                                          std::sin(d[j] * span / width));
+                z[j] = distance > 1.0f || distance < 0.05f ? 0 : distance;
+            }
+        }
+        benchmark::DoNotOptimize(depth.data);
+    }
+}
+
+void RefDepthFloatPerspective(benchmark::State& state)
+{
+    const RigDisparity& rig = rigFor(2);
+    const double fB = rig.rectCameraMatrix.at<double>(0, 0) * StereoRig::instance().baselineMetres();
+    cv::Mat depth;
+    for (auto _ : state) {
+        cv::divide(fB, rig.disparity, depth);
+        depth.setTo(0, (depth < 0.05f) | (depth > 1.0f));
+        depth.setTo(-1, rig.disparity <= 0.05f);
+        benchmark::DoNotOptimize(depth.data);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(RefDepthColourPerspective)->Name("Ref/DepthColour464x400Perspective")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(KitDepthColour, perspective, 2)->Name("Kit/DepthColour464x400Perspective")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(KitDepthColour, longlat, 1)->Name("Kit/DepthColour464x400Longlat")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(RefDepthFloatPerspective)->Name("Ref/DepthFloat464x400Perspective")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(KitDepthFloat, perspective, 2)->Name("Kit/DepthFloat464x400Perspective")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(RefDepthFloatLonglat)->Name("Ref/DepthFloat464x400Longlat")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(KitDepthFloat, longlat, 1)->Name("Kit/DepthFloat464x400Longlat")->UseRealTime()->Unit(benchmark::kMicrosecond);

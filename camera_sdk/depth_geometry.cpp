@@ -1,0 +1,58 @@
+#include "depth_geometry.h"
+
+#include <cmath>
+
+namespace {
+constexpr double pi = 3.141592653589793;
+// Sixteenths of a pixel covered by the table: every disparity the 32-disparity matchers give.
+constexpr int tableSixteenths = 64 * 16;
+}  // namespace
+
+double longlatSpan(double longlatFovDegrees, double lensFovDegrees) { return longlatFovDegrees / lensFovDegrees * pi; }
+
+void DepthGeometry::prepare(int newMode, float newBaseline, int newWidth, double newFocal, double newSpan)
+{
+    if (newMode == mode && newBaseline == baseline && newWidth == width && newFocal == focal && newSpan == span) return;
+    mode = newMode;
+    baseline = newBaseline;
+    width = newWidth;
+    focal = newFocal;
+    span = newSpan;
+    start = (pi - span) / 2;
+    sinStart.clear();
+    cosStart.clear();
+    cotDisparity.clear();
+    if (mode != longlatMode || width <= 0) return;
+
+    sinStart.resize(width);
+    cosStart.resize(width);
+    for (int j = 0; j < width; ++j) {
+        const double angle = start + j * span / width;
+        sinStart[j] = std::sin(angle);
+        cosStart[j] = std::cos(angle);
+    }
+    cotDisparity.resize(tableSixteenths);
+    for (int k = 1; k < tableSixteenths; ++k) {
+        cotDisparity[k] = 1.0 / std::tan(k / 16.0 * span / width);
+    }
+}
+
+float DepthGeometry::directLonglat(int column, float disparity) const
+{
+    const double seen = start + static_cast<double>(column - disparity) * span / width;
+    return static_cast<float>(baseline * std::sin(seen) / std::sin(disparity * span / width));
+}
+
+float DepthGeometry::depth(int column, float disparity) const
+{
+    if (mode == perspectiveMode) return static_cast<float>(focal * baseline / disparity);
+    if (mode != longlatMode || width <= 0) return 0;
+    // sin(A - delta) / sin(delta) = sin A * cot delta - cos A, with A per column and delta
+    // per disparity: no trigonometry per pixel.
+    const float sixteenths = disparity * 16;
+    const int k = static_cast<int>(sixteenths);
+    if (k == sixteenths && k > 0 && k < tableSixteenths && column >= 0 && column < width) {
+        return static_cast<float>(baseline * (sinStart[column] * cotDisparity[k] - cosStart[column]));
+    }
+    return directLonglat(column, disparity);
+}

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "exposed_camera.h"
+
+namespace {
+
+// An 8 x 8 perspective image with its principal point in the middle, f = 232 and a 5 cm
+// baseline: a disparity d gives 11.6 / d metres.
+class PointCloudTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        camera.m_translation = (cv::Mat_<double>(3, 1) << 30.0, 40.0, 0.0);
+        camera.m_rectCameraMatrix = (cv::Mat_<double>(3, 3) << 232, 0, 3.5, 0, 232, 3.5, 0, 0, 1);
+        camera.m_depthmode = 2;
+        camera.m_threshold = 120;
+        first.create(8, 8, CV_8UC3);
+        for (int i = 0; i < 8; ++i) {
+            for (int j = 0; j < 8; ++j) first.at<cv::Vec3b>(i, j) = cv::Vec3b(i, j, 7);
+        }
+        disparity = cv::Mat::zeros(8, 8, CV_32FC1);
+    }
+
+    // Runs the getter while the test publishes the frame until the getter has taken one.
+    template <typename Point>
+    bool cloud(std::vector<Point>& points)
+    {
+        camera.m_computing = true;
+        std::chrono::microseconds timestamp(0);
+        std::future<bool> result =
+            std::async(std::launch::async, [&] { return camera.getPointCloud(points, timestamp); });
+        while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            camera.publishComputeFrame(first, disparity, std::chrono::microseconds(42));
+            std::this_thread::yield();
+        }
+        camera.m_computing = false;
+        const bool ok = result.get();
+        EXPECT_EQ(timestamp.count(), 42);
+        return ok;
+    }
+
+    static cv::Vec3f expectedPoint(int i, int j, float d)
+    {
+        const double z = 0.05 * 232 / d;
+        return cv::Vec3f(static_cast<float>((j - 3.5) / 232 * z), static_cast<float>((i - 3.5) / 232 * z),
+                         static_cast<float>(z));
+    }
+
+    ExposedCamera camera{0};
+    cv::Mat first, disparity;
+};
+
+}  // namespace
+
+TEST_F(PointCloudTest, BlockDropsItsNearestAndFarthestCandidates)
+{
+    const struct {
+        const char* proves;
+        float d11, d13, d31, d33;
+        size_t points;
+    } cases[] = {
+        {"four survivors give two points", 20, 16, 14, 12.5f, 2},
+        {"three survivors give one", 20, 16, 14, 0, 1},
+        {"two survivors give none", 20, 16, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        disparity.setTo(0);
+        disparity.at<float>(1, 1) = c.d11;
+        disparity.at<float>(1, 3) = c.d13;
+        disparity.at<float>(3, 1) = c.d31;
+        disparity.at<float>(3, 3) = c.d33;
+        // Even rows and columns are never candidates.
+        disparity.at<float>(2, 2) = 15;
+        std::vector<cv::Vec3f> bare;
+        std::vector<PCL> coloured;
+        EXPECT_EQ(cloud(bare), c.points > 0) << c.proves;
+        EXPECT_EQ(cloud(coloured), c.points > 0) << c.proves;
+        ASSERT_EQ(bare.size(), c.points) << c.proves;
+        ASSERT_EQ(coloured.size(), c.points) << c.proves;
+        if (c.points >= 1) {
+            EXPECT_LT(cv::norm(bare[0] - expectedPoint(1, 3, 16)), 1e-6) << c.proves;
+            EXPECT_LT(cv::norm(coloured[0].point - expectedPoint(1, 3, 16)), 1e-6) << c.proves;
+            EXPECT_EQ(coloured[0].color, cv::Vec3b(1, 3, 7)) << "the colour is the first image's pixel";
+        }
+        if (c.points == 2) {
+            EXPECT_LT(cv::norm(bare[1] - expectedPoint(3, 1, 14)), 1e-6);
+            EXPECT_EQ(coloured[1].color, cv::Vec3b(3, 1, 7));
+        }
+    }
+}
+
+TEST_F(PointCloudTest, ThresholdLimitsOnlyTheColouredPerspectiveCloud)
+{
+    disparity.at<float>(1, 1) = 20;
+    disparity.at<float>(1, 3) = 16;
+    disparity.at<float>(3, 1) = 14;
+    disparity.at<float>(3, 3) = 12.5f;
+    camera.m_threshold = 1;  // every candidate lies at least 3.5 pixels from the principal point
+    std::vector<cv::Vec3f> bare;
+    std::vector<PCL> coloured;
+    cloud(bare);
+    cloud(coloured);
+    EXPECT_EQ(bare.size(), 2u);
+    EXPECT_TRUE(coloured.empty());
+}
+
+TEST_F(PointCloudTest, ZeroDisparityGivesNoPointsInAnyForm)
+{
+    for (int depthmode : {1, 2}) {
+        SCOPED_TRACE(depthmode);
+        camera.m_depthmode = depthmode;
+        std::vector<cv::Vec3f> bare;
+        std::vector<PCL> coloured;
+        EXPECT_FALSE(cloud(bare)) << "no infinite points from a zero disparity";
+        EXPECT_FALSE(cloud(coloured));
+        EXPECT_TRUE(bare.empty());
+        EXPECT_TRUE(coloured.empty());
+    }
+}
+
+TEST_F(PointCloudTest, PointsAreAppendedAfterThoseAlreadyHeld)
+{
+    disparity.at<float>(1, 1) = 20;
+    disparity.at<float>(1, 3) = 16;
+    disparity.at<float>(3, 1) = 14;
+    disparity.at<float>(3, 3) = 12.5f;
+    std::vector<cv::Vec3f> bare = {cv::Vec3f(9, 9, 9)};
+    EXPECT_TRUE(cloud(bare));
+    ASSERT_EQ(bare.size(), 3u);
+    EXPECT_EQ(bare[0], cv::Vec3f(9, 9, 9));
+
+    disparity.setTo(0);
+    std::vector<cv::Vec3f> kept = {cv::Vec3f(1, 2, 3)};
+    EXPECT_TRUE(cloud(kept)) << "a vector that already held points gives true";
+    EXPECT_EQ(kept.size(), 1u);
+}

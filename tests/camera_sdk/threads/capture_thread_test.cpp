@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "exposed_camera.h"
+#include "frame_patterns.h"
+#include "output_capture.h"
+#include "stereo_rig.h"
+#include "unique_position.h"
+
+namespace {
+
+const cv::Size kFullSize(1856, 800);
+const cv::Size kHalfSize(928, 400);
+
+std::string infoLine(const std::string& text) { return "\033[32m[StereoCamera][INFO] " + text + "\033[0m"; }
+std::string errorLine(const std::string& text) { return "\033[1m\033[31m[StereoCamera][ERROR] " + text + "\033[0m"; }
+
+// Runs a getter on a thread of its own; the result can be awaited without risking a hang
+// of the whole test program.
+template <typename Getter>
+std::future<bool> runAsync(Getter getter)
+{
+    return std::async(std::launch::async, getter);
+}
+
+}  // namespace
+
+TEST(CaptureThreadTest, GettersReturnAtOnceWhenNoCaptureRuns)
+{
+    ExposedCamera camera(0);
+    prepareNumberedCamera(camera, kFullSize, 0);
+    cv::Mat a, b, c;
+    std::chrono::microseconds timestamp(0);
+    EXPECT_FALSE(camera.getRawFrame(a, timestamp));
+    EXPECT_FALSE(camera.getStereoFrame(a, b, timestamp));
+    EXPECT_FALSE(camera.getRectStereoFrame(a, b, c, timestamp));
+    EXPECT_FALSE(camera.getRectStereoFrame(a, b, c));
+    EXPECT_FALSE(camera.getRectStereoFrame(a, b));
+}
+
+TEST(CaptureThreadTest, StartAndStopWriteTheirLinesInOrder)
+{
+    OutputCapture output;
+    {
+        ExposedCamera camera(0);
+        prepareNumberedCamera(camera, kFullSize, 0);
+        ASSERT_TRUE(camera.startCapture(false, false));
+        cv::Mat left, right;
+        std::chrono::microseconds timestamp(0);
+        ASSERT_TRUE(camera.getStereoFrame(left, right, timestamp));
+        EXPECT_TRUE(camera.stopCapture());
+        EXPECT_FALSE(camera.isOpened());
+        EXPECT_TRUE(camera.stopCapture()) << "a second stop only clears the flag";
+    }
+    output.finish();
+    EXPECT_EQ(output.out(), infoLine("Initialize parameters OK!\n") + infoLine("Start capture ...\n") +
+                                infoLine("Exit capture frame worker ...\n") + infoLine("Stop get frame done.\n"));
+}
+
+TEST(CaptureThreadTest, SecondStartWhileRunningStartsNothing)
+{
+    ExposedCamera camera(0);
+    prepareNumberedCamera(camera, kFullSize, 200);
+    ASSERT_TRUE(camera.startCapture(false, false));
+    OutputCapture output;
+    EXPECT_FALSE(camera.startCapture(true, false));
+    output.finish();
+    EXPECT_EQ(output.out(), errorLine("Capture is already running!\n"));
+    EXPECT_FALSE(camera.m_transmit) << "a refused start changes no flag";
+    camera.stopCapture();
+}
+
+TEST(CaptureThreadTest, WarmUpReadsTenFramesAndTakesTheirSize)
+{
+    ExposedCamera camera(0);
+    camera.setRawFrameSize(kFullSize);
+    camera.device()->setFrameGenerator([](int index) { return numberedFrame(kHalfSize, index); });
+    ASSERT_TRUE(camera.startCapture(false, false));
+    cv::Mat frame;
+    std::chrono::microseconds timestamp(0);
+    ASSERT_TRUE(camera.getRawFrame(frame, timestamp));
+    EXPECT_EQ(camera.getRawFrameSize(), kHalfSize) << "the device's real size wins";
+    camera.stopCapture();
+    EXPECT_GE(camera.device()->readCount(), 11);
+}
+
+TEST(CaptureThreadTest, RawFrameIsTheMaskedPairOfOneDeliveredFrame)
+{
+    for (const cv::Size size : {kFullSize, kHalfSize}) {
+        SCOPED_TRACE(size);
+        ExposedCamera camera(0);
+        prepareNumberedCamera(camera, size, 0);
+        ASSERT_TRUE(camera.startCapture(false, false));
+        cv::Mat raw, left, right;
+        std::chrono::microseconds rawTime(0), pairTime(0);
+        ASSERT_TRUE(camera.getRawFrame(raw, rawTime));
+        ASSERT_TRUE(camera.getStereoFrame(left, right, pairTime));
+        camera.stopCapture();
+
+        ASSERT_EQ(raw.size(), size);
+        EXPECT_GT(pairTime, rawTime) << "each getter waits for a new pair";
+        // Which frame was handed out is not known; it must be one delivered frame, masked.
+        const int radius = size.width >> 2;
+        bool matched = false;
+        for (int index = 10; index < 400 && !matched; ++index) {
+            const cv::Mat source = numberedFrame(size, index);
+            const int half = size.width / 2;
+            cv::Mat expected;
+            cv::hconcat(maskedByDefinition(source.colRange(0, half), radius),
+                        maskedByDefinition(source.colRange(half, size.width), radius), expected);
+            matched = cv::norm(expected, raw, cv::NORM_INF) == 0;
+        }
+        EXPECT_TRUE(matched);
+        EXPECT_EQ(raw.at<cv::Vec3b>(0, 0), cv::Vec3b(0, 0, 0));
+        EXPECT_EQ(raw.at<cv::Vec3b>(size.height - 1, size.width - 1), cv::Vec3b(0, 0, 0));
+    }
+}
+
+TEST(CaptureThreadTest, ConsecutiveGettersNeverGetTheSamePair)
+{
+    ExposedCamera camera(0);
+    prepareNumberedCamera(camera, kHalfSize, 0);
+    ASSERT_TRUE(camera.startCapture(false, false));
+    std::set<int64_t> seen;
+    cv::Mat left, right, previous;
+    for (int k = 0; k < 6; ++k) {
+        std::chrono::microseconds timestamp(0);
+        ASSERT_TRUE(camera.getStereoFrame(left, right, timestamp));
+        EXPECT_TRUE(seen.insert(timestamp.count()).second) << "a pair handed out twice";
+        if (!previous.empty()) {
+            EXPECT_GT(cv::norm(previous, left, cv::NORM_INF), 0);
+        }
+        left.copyTo(previous);
+    }
+    camera.stopCapture();
+}
+
+TEST(CaptureThreadTest, SeveralWaitingGettersEachReceiveThePublishedPair)
+{
+    ExposedCamera camera(0);
+    prepareNumberedCamera(camera, kHalfSize, 60);
+    ASSERT_TRUE(camera.startCapture(false, false));
+    std::vector<std::future<bool>> waiters;
+    for (int k = 0; k < 4; ++k) {
+        waiters.push_back(runAsync([&camera] {
+            cv::Mat left, right;
+            std::chrono::microseconds timestamp(0);
+            return camera.getStereoFrame(left, right, timestamp) && left.size() == cv::Size(464, 400);
+        }));
+    }
+    for (auto& waiter : waiters) EXPECT_TRUE(waiter.get());
+    camera.stopCapture();
+}
+
+TEST(CaptureThreadTest, WaitingGetterReturnsFalseWhenCaptureStops)
+{
+    ExposedCamera camera(0);
+    // A device that never delivers: the getter can only leave through the stop.
+    camera.setRawFrameSize(kHalfSize);
+    ASSERT_TRUE(camera.startCapture(false, false));
+    std::atomic<bool> entered(false);
+    auto waiter = runAsync([&] {
+        cv::Mat left, right;
+        std::chrono::microseconds timestamp(0);
+        entered = true;
+        return camera.getStereoFrame(left, right, timestamp);
+    });
+    while (!entered) std::this_thread::yield();
+    camera.stopCapture();
+    EXPECT_FALSE(waiter.get());
+}
+
+TEST(CaptureThreadTest, UnopenedCameraPublishesNothingAndGettersDoNotWait)
+{
+    ExposedCamera camera(0, false);
+    prepareNumberedCamera(camera, kHalfSize, 0);
+    ASSERT_TRUE(camera.startCapture(false, false));
+    cv::Mat left, right;
+    std::chrono::microseconds timestamp(0);
+    EXPECT_FALSE(camera.getStereoFrame(left, right, timestamp));
+    EXPECT_TRUE(left.empty());
+    camera.stopCapture();
+}
+
+TEST(CaptureThreadTest, WithoutTablesRectifiedGettersFailAndLeaveOutputsAlone)
+{
+    ExposedCamera camera(0);
+    prepareNumberedCamera(camera, kHalfSize, 0);
+    camera.setRectFrameSize(cv::Size(0, 0));
+    OutputCapture output;
+    ASSERT_TRUE(camera.startCapture(false, false));
+    const cv::Mat marker(3, 3, CV_8UC3, cv::Scalar(1, 2, 3));
+    cv::Mat left = marker.clone(), right = marker.clone(), first = marker.clone();
+    std::chrono::microseconds timestamp(0);
+    EXPECT_TRUE(camera.getStereoFrame(left, right, timestamp));
+    left = marker.clone();
+    right = marker.clone();
+    EXPECT_FALSE(camera.getRectStereoFrame(left, right, first, timestamp));
+    EXPECT_FALSE(camera.getRectStereoFrame(left, right, first));
+    EXPECT_FALSE(camera.getRectStereoFrame(left, right));
+    EXPECT_EQ(cv::norm(left, marker, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(first, marker, cv::NORM_INF), 0);
+    camera.stopCapture();
+    output.finish();
+    EXPECT_EQ(output.out().find(infoLine("Initialize parameters OK!\n")), 0u);
+}
+
+// A camera whose pair getter can be made to fail, as a derived device class may.
+class FailingPairCamera : public ExposedCamera {
+public:
+    FailingPairCamera() : ExposedCamera(0) {}
+    std::atomic<bool> failPairs{false};
+    bool getStereoFrame(cv::Mat& left, cv::Mat& right, std::chrono::microseconds& timestamp) override
+    {
+        if (failPairs) return false;
+        return ExposedCamera::getStereoFrame(left, right, timestamp);
+    }
+};
+
+TEST(CaptureThreadTest, RectifiedGetterFailsWhenThePairGetterFailed)
+{
+    FailingPairCamera camera;
+    prepareRigCamera(camera, kHalfSize, 0);
+    ASSERT_TRUE(camera.startCapture(false, false));
+    cv::Mat left, right, first;
+    std::chrono::microseconds timestamp(0);
+    ASSERT_TRUE(camera.getRectStereoFrame(left, right, first, timestamp)) << "the derived getter is used";
+    camera.failPairs = true;
+    EXPECT_FALSE(camera.getRectStereoFrame(left, right, first, timestamp)) << "no stale outputs reported as new";
+    EXPECT_FALSE(camera.getRectStereoFrame(left, right));
+    camera.stopCapture();
+}
+
+TEST(CaptureThreadTest, RectifiedTimestampIsThatOfThePair)
+{
+    // The compute loop relies on this to date its disparity.
+    class RecordingCamera : public ExposedCamera {
+    public:
+        RecordingCamera() : ExposedCamera(0) {}
+        std::chrono::microseconds lastPair{0};
+        bool getStereoFrame(cv::Mat& left, cv::Mat& right, std::chrono::microseconds& timestamp) override
+        {
+            const bool ok = ExposedCamera::getStereoFrame(left, right, timestamp);
+            lastPair = timestamp;
+            return ok;
+        }
+    } camera;
+    prepareRigCamera(camera, kHalfSize, 0);
+    ASSERT_TRUE(camera.startCapture(false, false));
+    cv::Mat left, right, first;
+    std::chrono::microseconds timestamp(0);
+    ASSERT_TRUE(camera.getRectStereoFrame(left, right, first, timestamp));
+    EXPECT_EQ(timestamp, camera.lastPair);
+    EXPECT_EQ(left.size(), cv::Size(464, 400));
+    EXPECT_EQ(first.size(), cv::Size(464, 400));
+    camera.stopCapture();
+}
+
+TEST(CaptureThreadTest, StartScalesCopiesAndLeavesTheStoredCalibration)
+{
+    const StereoRig& rig = StereoRig::instance();
+    ExposedCamera camera(0);
+    prepareRigCamera(camera, kHalfSize, 0);
+    ASSERT_TRUE(camera.startCapture(false, false));
+    camera.stopCapture();
+    for (bool right : {false, true}) {
+        EXPECT_EQ(cv::norm(camera.intrinsic(right), rig.calibration(right)[0], cv::NORM_INF), 0)
+            << "stored calibration changed by start";
+    }
+    // The tables follow the half-size frame: the image centre row maps near the halved
+    // principal point, not the full-size one.
+    const float centreY = camera.m_perspMap[0][1].at<float>(200, 232);
+    EXPECT_NEAR(centreY, 401.0 / 2, 20.0);
+}
+
+TEST(CaptureThreadTest, ExportFlagsStayOnOnceSet)
+{
+    ExposedCamera camera(0);
+    prepareNumberedCamera(camera, kHalfSize, 0);
+    camera.m_transmode = -1;  // no stream is opened, so nothing leaves the machine
+    camera.setPosNumber(uniquePosNumber(4));
+    ASSERT_TRUE(camera.startCapture(true, true));
+    camera.stopCapture();
+    ASSERT_TRUE(camera.startCapture(false, false));
+    EXPECT_TRUE(camera.m_transmit);
+    EXPECT_TRUE(camera.m_shareMemory);
+    camera.stopCapture();
+}

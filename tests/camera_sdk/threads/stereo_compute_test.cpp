@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "exposed_camera.h"
+#include "frame_patterns.h"
+#include "output_capture.h"
+
+namespace {
+
+const cv::Size kHalfSize(928, 400);
+
+std::string infoLine(const std::string& text) { return "\033[32m[StereoCamera][INFO] " + text + "\033[0m"; }
+std::string errorLine(const std::string& text) { return "\033[1m\033[31m[StereoCamera][ERROR] " + text + "\033[0m"; }
+
+// Records every rectified pair the compute loop takes, by timestamp.
+class RecordingCamera : public ExposedCamera {
+public:
+    RecordingCamera() : ExposedCamera(0) {}
+
+    bool getRectStereoFrame(cv::Mat& left, cv::Mat& right, cv::Mat& rectFirst,
+                            std::chrono::microseconds& timestamp) override
+    {
+        const bool ok = ExposedCamera::getRectStereoFrame(left, right, rectFirst, timestamp);
+        if (ok) {
+            std::lock_guard<std::mutex> guard(lock);
+            pairs[timestamp.count()] = {left.clone(), right.clone()};
+            ++taken;
+        }
+        return ok;
+    }
+    using ExposedCamera::getRectStereoFrame;
+
+    std::pair<cv::Mat, cv::Mat> pairAt(std::chrono::microseconds timestamp)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return pairs[timestamp.count()];
+    }
+
+    // Pairs taken in all, and how many of them were different pairs.
+    std::pair<int, size_t> takenAndDistinct()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return {taken, pairs.size()};
+    }
+
+private:
+    std::mutex lock;
+    std::map<int64_t, std::pair<cv::Mat, cv::Mat>> pairs;
+    int taken = 0;
+};
+
+// The matchers exactly as the camera is meant to configure them, built here on their own.
+cv::Mat referenceDisparity(int algorithm, const cv::Mat& left, const cv::Mat& right)
+{
+    cv::Mat fixedPoint, disparity;
+    if (algorithm == 0) {
+        cv::Ptr<cv::StereoSGBM> sgbm =
+            cv::StereoSGBM::create(0, 32, 9, 8 * 3 * 81, 32 * 3 * 81, 0, 0, 0, 0, 0, cv::StereoSGBM::MODE_SGBM);
+        sgbm->compute(left, right, fixedPoint);
+    } else {
+        cv::Ptr<cv::StereoBM> bm = cv::StereoBM::create(32, 9);
+        bm->setPreFilterCap(31);
+        bm->setMinDisparity(0);
+        bm->setTextureThreshold(10);
+        bm->setUniquenessRatio(15);
+        bm->setSpeckleWindowSize(100);
+        bm->setSpeckleRange(32);
+        bm->setDisp12MaxDiff(1);
+        cv::Mat greyLeft, greyRight;
+        cv::cvtColor(left, greyLeft, cv::COLOR_BGR2GRAY);
+        cv::cvtColor(right, greyRight, cv::COLOR_BGR2GRAY);
+        bm->compute(greyLeft, greyRight, fixedPoint);
+    }
+    fixedPoint.convertTo(disparity, CV_32F, 1.0 / 16);
+    return disparity;
+}
+
+}  // namespace
+
+TEST(StereoComputeTest, PublishedDisparityEqualsADirectRunOfTheMatcher)
+{
+    for (int algorithm : {0, 1}) {
+        for (int depthmode : {1, 2}) {
+            SCOPED_TRACE("algorithm " + std::to_string(algorithm) + ", depth mode " + std::to_string(depthmode));
+            RecordingCamera camera;
+            prepareRigCamera(camera, kHalfSize, 0);
+            camera.m_algorithm = algorithm;
+            camera.m_depthmode = depthmode;
+            ASSERT_TRUE(camera.startCapture(false, false));
+            ASSERT_TRUE(camera.startStereoCompute());
+            cv::Mat first, disparity;
+            std::chrono::microseconds timestamp(0);
+            ASSERT_TRUE(camera.nextComputeFrame(first, disparity, timestamp));
+            camera.stopStereoCompute();
+            camera.stopCapture();
+
+            const std::pair<cv::Mat, cv::Mat> pair = camera.pairAt(timestamp);
+            ASSERT_FALSE(pair.first.empty()) << "the disparity is dated with its pair's timestamp";
+            ASSERT_EQ(disparity.type(), CV_32FC1);
+            EXPECT_EQ(cv::norm(disparity, referenceDisparity(algorithm, pair.first, pair.second), cv::NORM_INF), 0);
+            EXPECT_EQ(first.size(), cv::Size(464, 400));
+        }
+    }
+}
+
+TEST(StereoComputeTest, StartAndStopWriteTheirLines)
+{
+    OutputCapture output;
+    {
+        ExposedCamera camera(0);
+        prepareRigCamera(camera, kHalfSize, 0);
+        ASSERT_TRUE(camera.startCapture(false, false));
+        ASSERT_TRUE(camera.startStereoCompute());
+        EXPECT_FALSE(camera.startStereoCompute()) << "one compute thread at a time";
+        cv::Mat depth;
+        std::chrono::microseconds timestamp(0);
+        EXPECT_TRUE(camera.getDepthFrame(depth, true, timestamp));
+        EXPECT_TRUE(camera.stopStereoCompute());
+        camera.stopCapture();
+    }
+    output.finish();
+    const std::string out = output.out();
+    const std::string expected[] = {
+        infoLine("Start stereo computing ...\n"), errorLine("Stereo compute is already running!\n"),
+        infoLine("Exit compute disparity worker ...\n"), infoLine("Stop stereo compute done.\n")};
+    size_t at = 0;
+    for (const std::string& line : expected) {
+        const size_t found = out.find(line, at);
+        EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line;
+        if (found != std::string::npos) at = found + line.size();
+    }
+}
+
+TEST(StereoComputeTest, StopWithoutStartWritesNothing)
+{
+    ExposedCamera camera(0);
+    OutputCapture output;
+    EXPECT_TRUE(camera.stopStereoCompute());
+    output.finish();
+    EXPECT_EQ(output.out(), "");
+}
+
+TEST(StereoComputeTest, WithoutMatcherDepthGettersReturnFalse)
+{
+    ExposedCamera camera(0);
+    prepareRigCamera(camera, kHalfSize, 0);
+    camera.m_algorithm = 2;
+    ASSERT_TRUE(camera.startCapture(false, false));
+    ASSERT_TRUE(camera.startStereoCompute());
+    cv::Mat depth;
+    std::chrono::microseconds timestamp(0);
+    EXPECT_FALSE(camera.getDepthFrame(depth, true, timestamp));
+    std::vector<cv::Vec3f> points;
+    EXPECT_FALSE(camera.getPointCloud(points, timestamp));
+    camera.stopStereoCompute();
+    camera.stopCapture();
+}
+
+TEST(StereoComputeTest, DepthGettersReturnAtOnceWhenComputeDoesNotRun)
+{
+    ExposedCamera camera(0);
+    cv::Mat depth;
+    std::chrono::microseconds timestamp(0);
+    EXPECT_FALSE(camera.getDepthFrame(depth, true, timestamp));
+    std::vector<cv::Vec3f> points;
+    std::vector<PCL> coloured;
+    EXPECT_FALSE(camera.getPointCloud(points, timestamp));
+    EXPECT_FALSE(camera.getPointCloud(coloured, timestamp));
+}
+
+TEST(StereoComputeTest, ComputeSurvivesMissingTablesAndStopsPromptly)
+{
+    // No calibration: the pairs cannot be rectified and every pass fails without throwing.
+    ExposedCamera camera(0);
+    prepareNumberedCamera(camera, kHalfSize, 0);
+    camera.setRectFrameSize(cv::Size(464, 400));
+    ASSERT_TRUE(camera.startCapture(false, false));
+    ASSERT_TRUE(camera.startStereoCompute());
+    auto waiter = std::async(std::launch::async, [&camera] {
+        cv::Mat depth;
+        std::chrono::microseconds timestamp(0);
+        return camera.getDepthFrame(depth, true, timestamp);
+    });
+    EXPECT_TRUE(camera.stopStereoCompute());
+    EXPECT_FALSE(waiter.get()) << "a waiting depth getter leaves when compute stops";
+    camera.stopCapture();
+}
+
+TEST(StereoComputeTest, DestructionNeverHangsWhileComputeWaitsForCapture)
+{
+    // The device delivers nothing, so the compute thread sits in the capture-side wait.
+    for (bool stopCaptureFirst : {false, true}) {
+        ExposedCamera camera(0);
+        camera.setRawFrameSize(kHalfSize);
+        ASSERT_TRUE(camera.startCapture(false, false));
+        ASSERT_TRUE(camera.startStereoCompute());
+        if (stopCaptureFirst) camera.stopCapture();
+    }
+}
+
+TEST(StereoComputeTest, PipelineKeepsUpWithAPacedCamera)
+{
+    ExposedCamera camera(0);
+    prepareRigCamera(camera, kHalfSize, 30);
+    ASSERT_TRUE(camera.startCapture(false, false));
+    ASSERT_TRUE(camera.startStereoCompute());
+    std::chrono::microseconds previous(0);
+    for (int k = 0; k < 15; ++k) {
+        cv::Mat depth;
+        std::chrono::microseconds timestamp(0);
+        ASSERT_TRUE(camera.getDepthFrame(depth, true, timestamp));
+        EXPECT_GT(timestamp, previous) << "every depth image comes from a newer pair";
+        EXPECT_EQ(depth.size(), cv::Size(464, 400));
+        EXPECT_EQ(depth.type(), CV_8UC3);
+        previous = timestamp;
+    }
+    camera.stopStereoCompute();
+    camera.stopCapture();
+}
+
+TEST(StereoComputeTest, EveryPairIsMatchedOnceAndPublishedInOrder)
+{
+    // Two lanes match in turn; neither may take the pair the other took.
+    RecordingCamera camera;
+    prepareRigCamera(camera, kHalfSize, 0);
+    ASSERT_TRUE(camera.startCapture(false, false));
+    ASSERT_TRUE(camera.startStereoCompute());
+    std::chrono::microseconds previous(0);
+    for (int k = 0; k < 20; ++k) {
+        cv::Mat first, disparity;
+        std::chrono::microseconds timestamp(0);
+        ASSERT_TRUE(camera.nextComputeFrame(first, disparity, timestamp));
+        EXPECT_GT(timestamp, previous);
+        previous = timestamp;
+    }
+    camera.stopStereoCompute();
+    camera.stopCapture();
+    const std::pair<int, size_t> counts = camera.takenAndDistinct();
+    EXPECT_EQ(static_cast<size_t>(counts.first), counts.second) << "a pair was taken twice";
+}
