@@ -25,7 +25,7 @@ struct UmockdevBus::Testbed {
 };
 
 struct UmockdevBus::Node {
-    BusNode spec;
+    BusNode setup;
     std::string devnode;
     std::string parentName;
     std::string syspath;  // empty while not in sysfs
@@ -58,18 +58,18 @@ int UmockdevBus::answer(Node& node, unsigned long request, UMockdevIoctlData* ar
 {
     if (request == VIDIOC_QUERYCAP) {
         *reinterpret_cast<v4l2_capability*>(argument->data) =
-            uvcCapability(node.spec.card, node.spec.driver, node.spec.busInfo);
+            uvcCapability(node.setup.card, node.setup.driver, node.setup.busInfo);
         return 0;
     }
     if (request != UVCIOC_CTRL_QUERY)
         return ENOTTY;
     if (node.gone)
         return ENODEV;
-    if (node.spec.metadata)
+    if (node.setup.metadata)
         return ENOTTY;
-    if (node.spec.chip == nullptr)
+    if (node.setup.chip == nullptr)
         return ENOENT;
-    return answerUnitQuery(*node.spec.chip, argument, [this, &node](uvc_xu_control_query& query) {
+    return answerUnitQuery(*node.setup.chip, argument, [this, &node](uvc_xu_control_query& query) {
         for (const AnswerFilter& filter : filters)
             filter(node.devnode, query);
     });
@@ -103,19 +103,19 @@ XU_Platform& UmockdevBus::platform()
     return *scanning;
 }
 
-void UmockdevBus::add(BusNode spec)
+void UmockdevBus::add(BusNode setup)
 {
-    addAbsent(std::move(spec));
+    addAbsent(std::move(setup));
     auto hold = lockModels();
     plugIn(*nodes.back());
 }
 
-void UmockdevBus::addAbsent(BusNode spec)
+void UmockdevBus::addAbsent(BusNode setup)
 {
     auto node = std::make_unique<Node>();
-    node->devnode = "/dev/video" + std::to_string(spec.nodeNumber);
-    node->parentName = spec.usbParent ? spec.usbPort : "platform-video" + std::to_string(spec.nodeNumber);
-    node->spec = std::move(spec);
+    node->devnode = "/dev/video" + std::to_string(setup.nodeNumber);
+    node->parentName = setup.usbParent ? setup.usbPort : "platform-video" + std::to_string(setup.nodeNumber);
+    node->setup = std::move(setup);
     node->bus = this;
     auto hold = lockModels();
     nodes.push_back(std::move(node));
@@ -181,12 +181,12 @@ void UmockdevBus::plugIn(Node& node)
 {
     Testbed::Parent& parent = testbed->parents[node.parentName];
     if (parent.users++ == 0)
-        parent.syspaths = node.spec.usbParent
-                              ? addUsbCameraDevice(testbed->bed, node.parentName, node.spec.usbAttributes, node.spec.driver)
+        parent.syspaths = node.setup.usbParent
+                              ? addUsbCameraDevice(testbed->bed, node.parentName, node.setup.usbAttributes, node.setup.driver)
                               : std::vector<std::string>{addSysfsDevice(testbed->bed, "platform", node.parentName, "", {},
-                                                                        {{"DRIVER", node.spec.driver}})};
-    node.syspath = addVideoNode(testbed->bed, node.spec.nodeNumber, parent.syspaths.back(), node.spec.card,
-                                node.spec.metadata ? 1 : 0);
+                                                                        {{"DRIVER", node.setup.driver}})};
+    node.syspath = addVideoNode(testbed->bed, node.setup.nodeNumber, parent.syspaths.back(), node.setup.card,
+                                node.setup.metadata ? 1 : 0);
     // Umockdev's preload library routes the node file's ioctls to the handler.
     createNodeFile(testbed->bed, node.devnode);
     node.handler = attachIoctlHandler(testbed->bed, node.devnode, G_CALLBACK(onIoctl), &node);
