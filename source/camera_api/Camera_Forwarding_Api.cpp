@@ -9,7 +9,7 @@ constexpr WORD kAccessCodeCommand = 0xF005;
 // than wrap onto a low pin number.
 uint32_t Gpio_Id(ULONG GPIO_ID)
 {
-    return GPIO_ID > UINT32_MAX ? UINT32_MAX : Gpio_Id(GPIO_ID);
+    return GPIO_ID > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(GPIO_ID);
 }
 }  // namespace
 

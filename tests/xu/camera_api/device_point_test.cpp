@@ -10,6 +10,7 @@
 #include "chip_profile.h"
 #include "chip_profiles.h"
 #include "customer_channel.h"
+#include "isp_pins.h"
 
 namespace {
 
@@ -168,6 +169,40 @@ TEST_F(PlainInterface, CustomerCallAlwaysSendsTheAccessCodeCommand)
     EXPECT_NE(point->pCustomer(point, 0, code.data(), 16), nullptr);
     code[0] ^= 0xFF;
     EXPECT_EQ(Camera_Customer_Api(point, 0xF005, code.data(), 16), nullptr) << "a code the camera does not take";
+    Camera_Device_Point_UnInit(&point);
+}
+
+TEST_F(PlainInterface, GpioCallsReachTheirPinAndAnIdBeyond32BitsStaysOnTheHighDrivePin)
+{
+    ChipModel& chip = bed.addCamera("/dev/video0", spca2620Chip(), "usb-1", cameraUsbAttributes(1, 4, "A"));
+    ASSERT_EQ(Camera_Poll_Camera_Count(), 1);
+    pDevice_Point point = Camera_Device_Point_Init(0);
+    ASSERT_NE(point, nullptr);
+    ASSERT_EQ(Camera_Output_GPIO_Init_Api(point, 3), 0);
+    ASSERT_EQ(Camera_Set_Output_GPIO_Api(point, 3, 1), 0);
+    EXPECT_TRUE(pinIsOutput(chip, 3));
+    EXPECT_TRUE(pinOutputHigh(chip, 3));
+    setPinInput(chip, 3, true);
+    BYTE level = 0;
+    ASSERT_EQ(Camera_Get_Input_GPIO_Api(point, 3, &level), 0);
+    EXPECT_EQ(level, 1);
+
+    // Truncated to 32 bits this id would be pin 3.
+    const ULONG beyond = (ULONG{1} << 32) | 3u;
+    ASSERT_EQ(point->Output_Gpio_init(point, beyond), 0);
+    ASSERT_EQ(point->Output_Gpio_set(point, beyond, 1), 0);
+    EXPECT_TRUE(pinIsOutput(chip, 256));
+    EXPECT_TRUE(pinOutputHigh(chip, 256));
+    ASSERT_EQ(point->Output_Gpio_set(point, beyond, 0), 0);
+    EXPECT_FALSE(pinOutputHigh(chip, 256));
+    EXPECT_TRUE(pinOutputHigh(chip, 3)) << "pin 3 keeps its level";
+    ASSERT_EQ(point->Input_Gpio_init(point, beyond), 0);
+    EXPECT_FALSE(pinIsOutput(chip, 256));
+    EXPECT_TRUE(pinIsOutput(chip, 3));
+    setPinInput(chip, 256, false);
+    level = 7;
+    ASSERT_EQ(point->Input_Gpio_Get(point, beyond, &level), 0);
+    EXPECT_EQ(level, 0);
     Camera_Device_Point_UnInit(&point);
 }
 
