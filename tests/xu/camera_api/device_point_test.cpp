@@ -206,4 +206,42 @@ TEST_F(PlainInterface, GpioCallsReachTheirPinAndAnIdBeyond32BitsStaysOnTheHighDr
     Camera_Device_Point_UnInit(&point);
 }
 
+TEST_F(PlainInterface, ANullDevicePointOrRecordAnswersTheErrorCode)
+{
+    AddTwoCameras();
+    ASSERT_EQ(Camera_Poll_Camera_Count(), 2);
+    BYTE byte = 0;
+    WORD word = 0;
+    BYTE buffer[16] = {};
+    float schedule = 0.0f;
+    const int32_t results[] = {
+        Camera_Set_ISP_Reg_Api(nullptr, 0x2000, 1),
+        Camera_Get_ISP_Reg_Api(nullptr, 0x2000, &byte),
+        Camera_Set_Sensor_Reg_Api(nullptr, 0, 0, 1),
+        Camera_Get_Sensor_Reg_Api(nullptr, 0, 0, &word),
+        Camera_Flash_R_Api(nullptr, 0, buffer),
+        Camera_Flash_W_Api(nullptr, 0, buffer),
+        Camera_Get_ExID_Api(nullptr, buffer),
+        Camera_Set_ExID_Api(nullptr, buffer),
+        Camera_Output_GPIO_Init_Api(nullptr, 0),
+        Camera_Input_GPIO_Init_Api(nullptr, 0),
+        Camera_Set_Output_GPIO_Api(nullptr, 0, 1),
+        Camera_Get_Input_GPIO_Api(nullptr, 0, &byte),
+        Camera_Get_information_Api(nullptr, nullptr),
+        Camera_Get_Info_String_Api(nullptr, nullptr),
+        Camera_Updata(nullptr, buffer, sizeof buffer, &schedule),
+    };
+    for (size_t i = 0; i < sizeof results / sizeof results[0]; ++i)
+        EXPECT_EQ(results[i], -1) << "call " << i;
+    EXPECT_EQ(Camera_Customer_Api(nullptr, 0xF005, buffer, 16), nullptr);
+    EXPECT_EQ(Camera_Get_Camera_String(0, nullptr), -1);
+
+    pDevice_Point point = Camera_Device_Point_Init(0);
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(Camera_Get_information_Api(point, nullptr), -1);
+    EXPECT_EQ(Camera_Get_Info_String_Api(point, nullptr), -1);
+    Camera_Device_Point_UnInit(&point);
+    Camera_Device_Point_UnInit(nullptr);
+}
+
 }  // namespace
