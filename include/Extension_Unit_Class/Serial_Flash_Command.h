@@ -91,7 +91,7 @@ struct SF_Id_Word_Row {
     Serial_Flash_Type family;
 };
 
-// First matching row decides both the part code and the family; no row: part 0, SF_MX
+// First matching row decides both the part code and the family; no row: part code 0, SF_MX
 // (a flash that is not recognised is driven as an SF_MX flash).
 constexpr SF_Id_Word_Row SF_Id_Word_Table[] = {
     {0, 0x1020C2, SF_MX25L512, SF_MX},      {0, 0x10409D, SF_PM25LQ512, SF_MX},

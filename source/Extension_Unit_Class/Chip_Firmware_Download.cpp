@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "Chip_Profile.h"
+#include "Flash_Selectors.h"
+#include "Little_Endian.h"
 #include "Extension_Unit_Class/Chip_Protocol.h"
 #include "Linux_V4L2_Enum/XU_Platform.h"
 #include "camera_api/Library_Log.h"
@@ -11,12 +13,7 @@
 
 namespace {
 
-constexpr uint8_t SEL_PIECE_TAR_INDEX = 13;
-constexpr uint8_t SEL_MEM_INDEX = 14;
-constexpr uint8_t SEL_MEM_DATA = 15;
 constexpr uint8_t SEL_ROM_CODE = 22;
-constexpr uint32_t kSectorSize = 4096;
-constexpr uint32_t kChunkPauseUs = 10000;
 constexpr uint32_t kRomCodePauseUs = 10000;
 
 // The ROM-code block: two zero bytes, then 0xFF.
@@ -29,12 +26,6 @@ struct Rom_Code_Block {
     }
 };
 constexpr Rom_Code_Block kRomCodeBlock;
-
-void Put_Address(uint8_t bytes[4], uint32_t address)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<uint8_t>(address >> (8 * i));
-}
 
 bool Has_Signature(const Download_Facts& facts, const uint8_t* FW, uint32_t size)
 {
@@ -71,7 +62,7 @@ int32_t ChipProtocol::Set_Rom_Code(uint8_t* FW, uint32_t size)
             return failed;
     }
     uint8_t address[4];
-    Put_Address(address, 0);
+    Put_Little_Endian(address, 0);
     if (Selector_Write(SEL_MEM_INDEX, address, 4) != 0 ||
         Selector_Write(SEL_ROM_CODE, kRomCodeBlock.bytes, sizeof kRomCodeBlock.bytes) != 0)
         return XU_TRANSFER_FAILED;
@@ -161,7 +152,7 @@ int32_t ChipProtocol::Download_Firmware(uint8_t* FW, uint32_t size, float* pf_Sc
     bool erase_begun = false;
     auto abandon = [&](int32_t status) {
         if (erase_begun) {
-            std::vector<uint8_t> blank(kSectorSize, 0xFF);
+            std::vector<uint8_t> blank(kPieceSize, 0xFF);
             Write_ISP_Mem_Piece(0, blank.data());
             reset();
         }
@@ -173,9 +164,9 @@ int32_t ChipProtocol::Download_Firmware(uint8_t* FW, uint32_t size, float* pf_Sc
     if (unit == nullptr)
         return XU_FAILED;
     for (uint32_t sector = facts.area_size; sector > 0;) {
-        sector -= kSectorSize;
+        sector -= kPieceSize;
         uint8_t address[4];
-        Put_Address(address, sector);
+        Put_Little_Endian(address, sector);
         _Windows_UVC_XU_control_ get_len = XU_Get_Len(SEL_PIECE_TAR_INDEX, Profile().isp_unit, 4);
         const int32_t asked = unit->EXT_UNIT_IO(&get_len);
         if (facts.log == Download_Log::Sector_Get_Len)
@@ -203,7 +194,7 @@ int32_t ChipProtocol::Download_Firmware(uint8_t* FW, uint32_t size, float* pf_Sc
         const uint32_t offset = chunk * length;
         std::memcpy(sent.data(), image.data() + offset, length);
         uint8_t address[4];
-        Put_Address(address, offset);
+        Put_Little_Endian(address, offset);
         const int32_t addressed = Selector_Write(SEL_MEM_INDEX, address, 4);
         if (facts.log == Download_Log::Program_Address && chunk != 0)
             Log_Keyed("i_control", "%d\r\n", addressed);

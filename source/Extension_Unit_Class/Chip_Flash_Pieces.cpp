@@ -4,19 +4,14 @@
 #include <cstring>
 
 #include "Chip_Profile.h"
+#include "Flash_Selectors.h"
 #include "Little_Endian.h"
 #include "Linux_V4L2_Enum/XU_Platform.h"
 #include "camera_api/Library_Log.h"
 #include "camera_api/XU_Types.h"
 
 namespace {
-constexpr uint32_t kPieceSize = 4096;
-constexpr uint8_t SEL_PIECE_TAR_INDEX = 13;
-constexpr uint8_t SEL_MEM_INDEX = 14;
-constexpr uint8_t SEL_MEM_DATA = 15;
 constexpr size_t kExidSize = 16;
-// The flash needs this long after each programmed chunk.
-constexpr uint32_t kChunkWritePauseUs = 10000;
 }  // namespace
 
 int32_t ChipProtocol::Get_Flash_Length_Mes(uint16_t& Frame_Data_Length)
@@ -94,7 +89,7 @@ int32_t ChipProtocol::Write_Chunks(uint16_t index_piece, const uint8_t* buffer, 
         if (Selector_Write(SEL_MEM_INDEX, address, 4) != 0 ||
             Selector_Write(SEL_MEM_DATA, buffer + offset, length) != 0)
             return XU_TRANSFER_FAILED;
-        XU_Current_Platform().Usleep(kChunkWritePauseUs);
+        XU_Current_Platform().Usleep(kChunkPauseUs);
     }
     return XU_OK;
 }

@@ -1,6 +1,7 @@
 #include "Extension_Unit_Class/Chip_Probe.h"
 
 #include "Extension_Unit/Extension_Unit_Request.h"
+#include "Little_Endian.h"
 #include "camera_api/Library_Log.h"
 
 namespace {
@@ -16,7 +17,8 @@ constexpr XU_Request_Templates kUnit4 = XU_Make_Request_Templates(4, 1024);
 // The value lands only when the camera answered the value query.
 void Read_Detection_Register(ExtUnit& unit, const XU_Request_Templates& templates, uint16_t address, uint8_t* value)
 {
-    uint8_t address_bytes[2] = {static_cast<uint8_t>(address & 0xFF), static_cast<uint8_t>(address >> 8)};
+    uint8_t address_bytes[2];
+    Put_Little_Endian(address_bytes, address);
     _Windows_XU_control_unit set_address = templates.Windows_set_isp_addr;
     set_address.cur.p_data = address_bytes;
     unit.EXT_UNIT_IO(&set_address);

@@ -3,6 +3,7 @@
 #include "Extension_Unit_Class/Chip_Protocol.h"
 
 #include "Chip_Profile.h"
+#include "Flash_Selectors.h"
 #include "Linux_V4L2_Enum/XU_Platform.h"
 #include "camera_api/Library_Log.h"
 #include "camera_api/XU_Types.h"
@@ -141,5 +142,5 @@ int32_t ChipProtocol::Run_Steps(const Step_Sequence& sequence, bool paced)
 
 bool ChipProtocol::Chunk_Length_Usable(uint16_t length)
 {
-    return length != 0 && length <= 4096 && 4096 % length == 0;
+    return length != 0 && length <= kPieceSize && kPieceSize % length == 0;
 }

@@ -57,12 +57,16 @@ extern "C" pDevice_Point Camera_Device_Point_Init(int tar_device_index)
 
 extern "C" void Camera_Device_Point_UnInit(pDevice_Point* PPDevice)
 {
+    if (PPDevice == nullptr)
+        return;
     delete *PPDevice;
     *PPDevice = nullptr;
 }
 
 extern "C" int32_t Camera_Get_information_Api(pDevice_Point pMes, info_camera_os* pinfo)
 {
+    if (pMes == nullptr || pinfo == nullptr)
+        return -1;
     const v4l2_dev_sys_data_t record = GetCameraASSDeviceInfo(pAss, pMes->u_index);
     pinfo->vid = record.Vid;
     pinfo->pid = record.Pid;
@@ -79,13 +83,15 @@ extern "C" int32_t Camera_Get_information_Api(pDevice_Point pMes, info_camera_os
 
 extern "C" int32_t Camera_Get_Info_String_Api(pDevice_Point pMes, info_camera_String* Str)
 {
+    if (pMes == nullptr || Str == nullptr)
+        return -1;
     Fill_Strings(GetCameraASSDeviceInfo(pAss, pMes->u_index), Str);
     return 0;
 }
 
 extern "C" int32_t Camera_Get_Camera_String(uint32_t index, info_camera_String* Str)
 {
-    if (pAss == nullptr)
+    if (pAss == nullptr || Str == nullptr)
         return -1;
     Fill_Strings(GetCameraASSDeviceInfo(pAss, index), Str);
     return 0;

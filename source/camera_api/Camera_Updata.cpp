@@ -98,6 +98,8 @@ int32_t Search_And_Download(const char* location, int attempts, uint8_t* FW, uin
 
 extern "C" int32_t Camera_Updata(pDevice_Point pMes, uint8_t* FW, uint32_t SIZE, float* pf_Schedule)
 {
+    if (pMes == nullptr)
+        return XU_FAILED;
     if (pMes->FlashType == 0)
         return XU_FLASH_UNKNOWN;
     PVOID camera = pMes->p_device;

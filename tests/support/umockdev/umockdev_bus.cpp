@@ -1,7 +1,6 @@
 #include "umockdev_bus.h"
 
 #include <cerrno>
-#include <cstddef>
 #include <cstdio>
 #include <stdexcept>
 
@@ -10,9 +9,9 @@
 
 #include <umockdev.h>
 
+#include "umockdev_ioctl.h"
 #include "umockdev_sysfs.h"
 #include "v4l2_identity.h"
-
 
 struct UmockdevBus::Testbed {
     UMockdevTestbed* bed = umockdev_testbed_new();
@@ -26,7 +25,7 @@ struct UmockdevBus::Testbed {
 };
 
 struct UmockdevBus::Node {
-    BusNode spec;
+    BusNode setup;
     std::string devnode;
     std::string parentName;
     std::string syspath;  // empty while not in sysfs
@@ -55,51 +54,35 @@ private:
     UmockdevBus& bus;
 };
 
-int UmockdevBus::answerUnitQuery(Node& node, UMockdevIoctlData* arg)
+int UmockdevBus::answer(Node& node, unsigned long request, UMockdevIoctlData* argument)
 {
-    auto* query = reinterpret_cast<uvc_xu_control_query*>(arg->data);
+    if (request == VIDIOC_QUERYCAP) {
+        *reinterpret_cast<v4l2_capability*>(argument->data) =
+            uvcCapability(node.setup.card, node.setup.driver, node.setup.busInfo);
+        return 0;
+    }
+    if (request != UVCIOC_CTRL_QUERY)
+        return ENOTTY;
     if (node.gone)
         return ENODEV;
-    if (node.spec.metadata)
+    if (node.setup.metadata)
         return ENOTTY;
-    if (node.spec.chip == nullptr)
+    if (node.setup.chip == nullptr)
         return ENOENT;
-    UMockdevIoctlData* buffer = nullptr;
-    if (query->data != nullptr && query->size != 0)
-        buffer = umockdev_ioctl_data_resolve(arg, offsetof(uvc_xu_control_query, data), query->size, nullptr);
-    uvc_xu_control_query seen = *query;
-    seen.data = buffer != nullptr ? buffer->data : nullptr;
-    const int error = node.spec.chip->query(seen.unit, seen.selector, seen.query, seen.size, seen.data);
-    if (error == 0)
+    return answerUnitQuery(*node.setup.chip, argument, [this, &node](uvc_xu_control_query& query) {
         for (const AnswerFilter& filter : filters)
-            filter(node.devnode, seen);
-    if (buffer != nullptr)
-        g_object_unref(buffer);
-    return error;
+            filter(node.devnode, query);
+    });
 }
 
-// Runs on umockdev's ioctl thread; every request is completed, answered or refused.
+// Runs on umockdev's ioctl thread.
 gboolean UmockdevBus::onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer user)
 {
     auto& node = *static_cast<UmockdevBus::Node*>(user);
-    const gulong request = umockdev_ioctl_client_get_request(client);
-    UMockdevIoctlData* pointer = umockdev_ioctl_client_get_arg(client);
-    UMockdevIoctlData* argument = nullptr;
-    if (pointer != nullptr && _IOC_SIZE(request) != 0)
-        argument = umockdev_ioctl_data_resolve(pointer, 0, _IOC_SIZE(request), nullptr);
-    int error = EFAULT;
-    if (argument != nullptr) {
+    completeIoctl(client, [&node](unsigned long request, UMockdevIoctlData* argument) {
         auto hold = node.bus->lockModels();
-        if (request == VIDIOC_QUERYCAP)
-            *reinterpret_cast<v4l2_capability*>(argument->data) =
-                uvcCapability(node.spec.card, node.spec.driver, node.spec.busInfo);
-        error = request == VIDIOC_QUERYCAP    ? 0
-                : request == UVCIOC_CTRL_QUERY ? node.bus->answerUnitQuery(node, argument)
-                                               : ENOTTY;
-    }
-    umockdev_ioctl_client_complete(client, error == 0 ? 0 : -1, error);
-    if (argument != nullptr)
-        g_object_unref(argument);
+        return node.bus->answer(node, request, argument);
+    });
     return TRUE;
 }
 
@@ -115,32 +98,24 @@ UmockdevBus::~UmockdevBus()
             unplug(*node);
 }
 
-std::string UmockdevBus::rootDir() const
-{
-    gchar* root = umockdev_testbed_get_root_dir(testbed->bed);
-    std::string path = root != nullptr ? root : "";
-    g_free(root);
-    return path;
-}
-
 XU_Platform& UmockdevBus::platform()
 {
     return *scanning;
 }
 
-void UmockdevBus::add(BusNode spec)
+void UmockdevBus::add(BusNode setup)
 {
-    addAbsent(std::move(spec));
+    addAbsent(std::move(setup));
     auto hold = lockModels();
     plugIn(*nodes.back());
 }
 
-void UmockdevBus::addAbsent(BusNode spec)
+void UmockdevBus::addAbsent(BusNode setup)
 {
     auto node = std::make_unique<Node>();
-    node->devnode = "/dev/video" + std::to_string(spec.nodeNumber);
-    node->parentName = spec.usbParent ? spec.usbPort : "platform-video" + std::to_string(spec.nodeNumber);
-    node->spec = std::move(spec);
+    node->devnode = "/dev/video" + std::to_string(setup.nodeNumber);
+    node->parentName = setup.usbParent ? setup.usbPort : "platform-video" + std::to_string(setup.nodeNumber);
+    node->setup = std::move(setup);
     node->bus = this;
     auto hold = lockModels();
     nodes.push_back(std::move(node));
@@ -204,37 +179,17 @@ void UmockdevBus::beforeScan()
 
 void UmockdevBus::plugIn(Node& node)
 {
-    const std::string number = std::to_string(node.spec.nodeNumber);
     Testbed::Parent& parent = testbed->parents[node.parentName];
-    if (parent.users++ == 0) {
-        if (node.spec.usbParent) {
-            const std::string usb = addSysfsDevice(testbed->bed, "usb", node.parentName, "", node.spec.usbAttributes,
-                                              {{"DEVTYPE", "usb_device"}});
-            const std::string interface = addSysfsDevice(testbed->bed, "usb", node.parentName + ":1.0", usb,
-                                                    {{"bInterfaceClass", "0e"}, {"bInterfaceSubClass", "01"}},
-                                                    {{"DEVTYPE", "usb_interface"}, {"DRIVER", node.spec.driver}});
-            parent.syspaths = {usb, interface};
-        } else {
-            parent.syspaths = {addSysfsDevice(testbed->bed, "platform", node.parentName, "", {}, {{"DRIVER", node.spec.driver}})};
-        }
-    }
-    node.syspath = addSysfsDevice(testbed->bed, "video4linux", "video" + number, parent.syspaths.back(),
-                             {{"name", node.spec.card}, {"index", node.spec.metadata ? "1" : "0"}, {"dev", "81:" + number}},
-                             {{"DEVNAME", node.devnode}, {"MAJOR", "81"}, {"MINOR", number}});
-    // The node is a regular file that umockdev's preload library routes the ioctls of.
-    const std::string nodeFile = rootDir() + node.devnode;
-    if (FILE* created = fopen(nodeFile.c_str(), "w"))
-        fclose(created);
-    else
-        throw std::runtime_error("cannot create the device node " + nodeFile);
-    node.handler = umockdev_ioctl_base_new();
-    g_signal_connect(node.handler, "handle-ioctl", G_CALLBACK(onIoctl), &node);
-    GError* error = nullptr;
-    if (!umockdev_testbed_attach_ioctl(testbed->bed, node.devnode.c_str(), node.handler, &error)) {
-        const std::string message = error != nullptr ? error->message : "unknown error";
-        g_clear_error(&error);
-        throw std::runtime_error("umockdev cannot take the ioctls of " + node.devnode + ": " + message);
-    }
+    if (parent.users++ == 0)
+        parent.syspaths = node.setup.usbParent
+                              ? addUsbCameraDevice(testbed->bed, node.parentName, node.setup.usbAttributes, node.setup.driver)
+                              : std::vector<std::string>{addSysfsDevice(testbed->bed, "platform", node.parentName, "", {},
+                                                                        {{"DRIVER", node.setup.driver}})};
+    node.syspath = addVideoNode(testbed->bed, node.setup.nodeNumber, parent.syspaths.back(), node.setup.card,
+                                node.setup.metadata ? 1 : 0);
+    // Umockdev's preload library routes the node file's ioctls to the handler.
+    createNodeFile(testbed->bed, node.devnode);
+    node.handler = attachIoctlHandler(testbed->bed, node.devnode, G_CALLBACK(onIoctl), &node);
 }
 
 void UmockdevBus::unplug(Node& node)
@@ -244,7 +199,7 @@ void UmockdevBus::unplug(Node& node)
     node.handler = nullptr;
     umockdev_testbed_remove_device(testbed->bed, node.syspath.c_str());
     node.syspath.clear();
-    std::remove((rootDir() + node.devnode).c_str());
+    std::remove((testbedRootDir(testbed->bed) + node.devnode).c_str());
     Testbed::Parent& parent = testbed->parents[node.parentName];
     if (--parent.users == 0) {
         for (auto path = parent.syspaths.rbegin(); path != parent.syspaths.rend(); ++path)

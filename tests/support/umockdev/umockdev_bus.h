@@ -63,10 +63,9 @@ private:
     void plugIn(Node& node);
     void unplug(Node& node);
     Node* find(const std::string& devnode);
-    std::string rootDir() const;
-    // Umockdev's ioctl thread, with the models lock held.
+    // Umockdev's ioctl thread; answer() runs with the models lock held.
     static gboolean onIoctl(UMockdevIoctlBase* base, UMockdevIoctlClient* client, gpointer user);
-    int answerUnitQuery(Node& node, UMockdevIoctlData* arg);
+    int answer(Node& node, unsigned long request, UMockdevIoctlData* argument);
 
     struct Testbed;
     std::unique_ptr<Testbed> testbed;

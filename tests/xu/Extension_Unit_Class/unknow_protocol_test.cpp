@@ -63,10 +63,23 @@ TEST(UnknowProtocol, IdentityAnswersNameZeroAndNull)
     EXPECT_EQ(protocol.KAVR_Customer_Protocol(0xF005, code, 16), nullptr);
 }
 
+// A protocol object that reports its own destruction.
+class WatchedProtocol : public Extension_Unit_UNKNOW_Protocol {
+public:
+    explicit WatchedProtocol(bool& destroyed) : destroyed(destroyed) {}
+    ~WatchedProtocol() override { destroyed = true; }
+
+private:
+    bool& destroyed;
+};
+
 TEST(DeleteExtensionUnit, NullIsIgnoredAndObjectsAreDeletedThroughTheInterface)
 {
     Delete_Extension_Unit(nullptr);
-    Delete_Extension_Unit(new Extension_Unit_UNKNOW_Protocol());
+    bool destroyed = false;
+    void* handle = new WatchedProtocol(destroyed);
+    Delete_Extension_Unit(handle);
+    EXPECT_TRUE(destroyed) << "the derived destructor runs through the untyped handle";
 }
 
 }  // namespace

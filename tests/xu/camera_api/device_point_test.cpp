@@ -10,6 +10,7 @@
 #include "chip_profile.h"
 #include "chip_profiles.h"
 #include "customer_channel.h"
+#include "isp_pins.h"
 
 namespace {
 
@@ -169,6 +170,78 @@ TEST_F(PlainInterface, CustomerCallAlwaysSendsTheAccessCodeCommand)
     code[0] ^= 0xFF;
     EXPECT_EQ(Camera_Customer_Api(point, 0xF005, code.data(), 16), nullptr) << "a code the camera does not take";
     Camera_Device_Point_UnInit(&point);
+}
+
+TEST_F(PlainInterface, GpioCallsReachTheirPinAndAnIdBeyond32BitsStaysOnTheHighDrivePin)
+{
+    ChipModel& chip = bed.addCamera("/dev/video0", spca2620Chip(), "usb-1", cameraUsbAttributes(1, 4, "A"));
+    ASSERT_EQ(Camera_Poll_Camera_Count(), 1);
+    pDevice_Point point = Camera_Device_Point_Init(0);
+    ASSERT_NE(point, nullptr);
+    ASSERT_EQ(Camera_Output_GPIO_Init_Api(point, 3), 0);
+    ASSERT_EQ(Camera_Set_Output_GPIO_Api(point, 3, 1), 0);
+    EXPECT_TRUE(pinIsOutput(chip, 3));
+    EXPECT_TRUE(pinOutputHigh(chip, 3));
+    setPinInput(chip, 3, true);
+    BYTE level = 0;
+    ASSERT_EQ(Camera_Get_Input_GPIO_Api(point, 3, &level), 0);
+    EXPECT_EQ(level, 1);
+
+    // Truncated to 32 bits this id would be pin 3.
+    const ULONG beyond = (ULONG{1} << 32) | 3u;
+    ASSERT_EQ(point->Output_Gpio_init(point, beyond), 0);
+    ASSERT_EQ(point->Output_Gpio_set(point, beyond, 1), 0);
+    EXPECT_TRUE(pinIsOutput(chip, 256));
+    EXPECT_TRUE(pinOutputHigh(chip, 256));
+    ASSERT_EQ(point->Output_Gpio_set(point, beyond, 0), 0);
+    EXPECT_FALSE(pinOutputHigh(chip, 256));
+    EXPECT_TRUE(pinOutputHigh(chip, 3)) << "pin 3 keeps its level";
+    ASSERT_EQ(point->Input_Gpio_init(point, beyond), 0);
+    EXPECT_FALSE(pinIsOutput(chip, 256));
+    EXPECT_TRUE(pinIsOutput(chip, 3));
+    setPinInput(chip, 256, false);
+    level = 7;
+    ASSERT_EQ(point->Input_Gpio_Get(point, beyond, &level), 0);
+    EXPECT_EQ(level, 0);
+    Camera_Device_Point_UnInit(&point);
+}
+
+TEST_F(PlainInterface, ANullDevicePointOrRecordAnswersTheErrorCode)
+{
+    AddTwoCameras();
+    ASSERT_EQ(Camera_Poll_Camera_Count(), 2);
+    BYTE byte = 0;
+    WORD word = 0;
+    BYTE buffer[16] = {};
+    float schedule = 0.0f;
+    const int32_t results[] = {
+        Camera_Set_ISP_Reg_Api(nullptr, 0x2000, 1),
+        Camera_Get_ISP_Reg_Api(nullptr, 0x2000, &byte),
+        Camera_Set_Sensor_Reg_Api(nullptr, 0, 0, 1),
+        Camera_Get_Sensor_Reg_Api(nullptr, 0, 0, &word),
+        Camera_Flash_R_Api(nullptr, 0, buffer),
+        Camera_Flash_W_Api(nullptr, 0, buffer),
+        Camera_Get_ExID_Api(nullptr, buffer),
+        Camera_Set_ExID_Api(nullptr, buffer),
+        Camera_Output_GPIO_Init_Api(nullptr, 0),
+        Camera_Input_GPIO_Init_Api(nullptr, 0),
+        Camera_Set_Output_GPIO_Api(nullptr, 0, 1),
+        Camera_Get_Input_GPIO_Api(nullptr, 0, &byte),
+        Camera_Get_information_Api(nullptr, nullptr),
+        Camera_Get_Info_String_Api(nullptr, nullptr),
+        Camera_Updata(nullptr, buffer, sizeof buffer, &schedule),
+    };
+    for (size_t i = 0; i < sizeof results / sizeof results[0]; ++i)
+        EXPECT_EQ(results[i], -1) << "call " << i;
+    EXPECT_EQ(Camera_Customer_Api(nullptr, 0xF005, buffer, 16), nullptr);
+    EXPECT_EQ(Camera_Get_Camera_String(0, nullptr), -1);
+
+    pDevice_Point point = Camera_Device_Point_Init(0);
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(Camera_Get_information_Api(point, nullptr), -1);
+    EXPECT_EQ(Camera_Get_Info_String_Api(point, nullptr), -1);
+    Camera_Device_Point_UnInit(&point);
+    Camera_Device_Point_UnInit(nullptr);
 }
 
 }  // namespace
