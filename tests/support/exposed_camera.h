@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "scripted_capture.h"
-#include "stereo_camera.h"
+#include "watched_camera.h"
 
-// A StereoCamera whose capture device is a ScriptedCapture owned by the camera, with
+// A watched StereoCamera whose capture device is a ScriptedCapture owned by the camera, with
 // its members visible to the test.
-class ExposedCamera : public StereoCamera {
+class ExposedCamera : public WatchedCamera {
 public:
     explicit ExposedCamera(int deviceNode, bool deviceOpens = true)
         : ExposedCamera(deviceNode, std::make_unique<ScriptedCapture>(deviceOpens))
@@ -21,30 +21,8 @@ public:
     {
     }
 
-    // The worker threads call the camera's virtual getters, so they must end while this
-    // object is still whole, before the base destructor takes it apart.
-    ~ExposedCamera() override
-    {
-        StereoCamera::stopStereoCompute();
-        StereoCamera::stopCapture();
-    }
-
     ScriptedCapture* device() const { return static_cast<ScriptedCapture*>(m_capture.get()); }
     bool hasDevice() const { return m_capture != nullptr; }
-
-    // Waits for the compute loop's next publication (false when compute stops first) and
-    // copies it, as the depth getters do.
-    bool nextComputeFrame(cv::Mat& first, cv::Mat& disparity, std::chrono::microseconds& timestamp)
-    {
-        std::unique_lock<std::mutex> lock(m_computeMutex);
-        const uint64_t seen = m_computeSeq;
-        m_computeCond.wait(lock, [&] { return m_computeSeq != seen || !m_computing; });
-        if (m_computeSeq == seen) return false;
-        m_computeFrame.first.copyTo(first);
-        m_computeFrame.second.copyTo(disparity);
-        timestamp = m_computeFrame.timestamp;
-        return true;
-    }
 
     // Publishes a frame the way the compute loop does, for tests that run no compute thread.
     void publishComputeFrame(const cv::Mat& first, const cv::Mat& disparity, std::chrono::microseconds timestamp)
@@ -112,11 +90,11 @@ public:
 
 private:
     ExposedCamera(int deviceNode, std::unique_ptr<ScriptedCapture> capture)
-        : StereoCamera(deviceNode, std::move(capture))
+        : WatchedCamera(deviceNode, std::move(capture))
     {
     }
     ExposedCamera(const std::string& configFile, std::unique_ptr<ScriptedCapture> capture)
-        : StereoCamera(configFile, std::move(capture))
+        : WatchedCamera(configFile, std::move(capture))
     {
     }
 };

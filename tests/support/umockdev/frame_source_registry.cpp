@@ -3,12 +3,26 @@
 #include <functional>
 #include <map>
 
+#include <opencv2/imgproc.hpp>
+
+#include "stereo_rig.h"
+
 namespace {
 // One line per renderer: its name and how to make it.
 const std::map<std::string, std::function<FrameSource()>>& registry()
 {
     static const std::map<std::string, std::function<FrameSource()>> sources = {
         {"pattern", [] { return sideBySideTestPattern(); }},
+        // The stereo core's synthetic rig, whose calibration and true distances are known.
+        {"scene",
+         [] {
+             return [frame = StereoRig::instance().frame({1856, 800}).sideBySide](uint64_t, cv::Mat& out) {
+                 if (out.size() == frame.size())
+                     frame.copyTo(out);
+                 else
+                     cv::resize(frame, out, out.size(), 0, 0, cv::INTER_AREA);
+             };
+         }},
     };
     return sources;
 }
