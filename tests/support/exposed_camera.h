@@ -21,6 +21,14 @@ public:
     {
     }
 
+    // Stops both loops before any base destructor rewrites the object's virtual table under
+    // the worker threads, which call the camera's virtual getters.
+    ~ExposedCamera() override
+    {
+        StereoCamera::stopStereoCompute();
+        StereoCamera::stopCapture();
+    }
+
     ScriptedCapture* device() const { return static_cast<ScriptedCapture*>(m_capture.get()); }
     bool hasDevice() const { return m_capture != nullptr; }
 
