@@ -15,7 +15,12 @@ case "$kind" in
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
 
-jobs=$(nproc)
+# KIT_JOBS caps the parallel compiles (several builds sharing one machine); ccache, where
+# installed, lets work trees of one repository share their compiled objects.
+jobs=${KIT_JOBS:-$(nproc)}
+if command -v ccache >/dev/null; then
+  flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S "$root" -B "$root/build/$kind" -DKIT_WERROR=ON "${flags[@]}" >/dev/null
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
