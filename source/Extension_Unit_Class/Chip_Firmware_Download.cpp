@@ -5,11 +5,11 @@
 
 #include "Chip_Profile.h"
 #include "Flash_Selectors.h"
-#include "Little_Endian.h"
+#include "Extension_Unit/Little_Endian.h"
 #include "Extension_Unit_Class/Chip_Protocol.h"
-#include "Linux_V4L2_Enum/XU_Platform.h"
-#include "camera_api/Library_Log.h"
-#include "camera_api/XU_Types.h"
+#include "Extension_Unit/XU_Platform.h"
+#include "Extension_Unit/Library_Log.h"
+#include "Extension_Unit/XU_Types.h"
 
 namespace {
 

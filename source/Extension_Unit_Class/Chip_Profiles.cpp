@@ -2,7 +2,7 @@
 // these profiles.
 #include "Chip_Profile.h"
 
-#include "camera_api/XU_Types.h"
+#include "Extension_Unit/XU_Types.h"
 
 namespace {
 
