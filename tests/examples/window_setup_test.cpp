@@ -96,7 +96,7 @@ TEST(WindowSetup, DeletedWindowLeavesNothingBehind)
             EXPECT_EQ(open_descriptors(), before + 1) << title;  // its connection
         }
         EXPECT_EQ(open_descriptors(), before) << title;
-        EXPECT_TRUE(sender.windows_named(title).empty()) << title;
+        EXPECT_TRUE(sender.await_windows_named(title, 0)) << title;
     }
 }
 

@@ -58,7 +58,7 @@ TEST_F(Contexts, ADestroyedWindowCannotBeMadeCurrent)
     window.destroy();
     EXPECT_FALSE(window.alive());
     EXPECT_FALSE(window.make_current());
-    EXPECT_TRUE(sender->windows_named(unique_title()).empty());
+    EXPECT_TRUE(sender->await_windows_named(unique_title(), 0));
     GLWindow::active_context = nullptr;
 }
 

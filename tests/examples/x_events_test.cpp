@@ -162,7 +162,7 @@ TEST_F(XEvents, ResizeIsKeptWhenTheServerReportsIt)
 
     window->set_title("renamed window");
     window->handle_events();  // sends what the window's connection holds back
-    sender->sync();
+    ASSERT_TRUE(sender->await_windows_named("renamed window", 1));
     EXPECT_EQ(sender->windows_named("renamed window"), std::vector<Window>{x_window});
 }
 
@@ -198,7 +198,7 @@ TEST_F(XEvents, UnconsumedCloseRequestDestroysTheWindowAfterTheEventsAlreadyQueu
     EXPECT_EQ(handler.calls, (std::vector<std::string>{"close", "key_down 0x63", "text c 1"}));
     EXPECT_FALSE(window->alive());
     EXPECT_FALSE(window->make_current());
-    EXPECT_TRUE(sender->windows_named(title).empty());
+    EXPECT_TRUE(sender->await_windows_named(title, 0));
 
     // A dead window handles nothing more.
     handler.calls.clear();

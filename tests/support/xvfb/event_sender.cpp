@@ -114,3 +114,8 @@ bool pump_until(const std::function<void()>& handle, const std::function<bool()>
     }
     return false;
 }
+
+bool EventSender::await_windows_named(const std::string& title, size_t count) const
+{
+    return pump_until([] {}, [&] { return windows_named(title).size() == count; });
+}

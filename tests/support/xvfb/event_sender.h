@@ -22,6 +22,9 @@ public:
 
     // The top-level windows of the screen whose name is `title`.
     std::vector<Window> windows_named(const std::string& title) const;
+    // Waits until `count` windows have that name: another client's requests reach the server
+    // on a connection of their own, so they show only once the server has handled them.
+    bool await_windows_named(const std::string& title, size_t count) const;
 
     void key(Window w, int type, unsigned long keysym, unsigned state);
     void button(Window w, int type, unsigned button, unsigned state, int x, int y);
