@@ -156,17 +156,17 @@ TEST(FirmwareImageObjects, RoundTripChangesOnlyTheEditedFields)
         EXPECT_TRUE(again->std_get_Check(false));
 
         // Nothing outside the device record, the SuperSpeed record, and the two strings.
-        Usb_Dev_Setting set;
-        std::memset(&set, 0, sizeof set);
+        auto within = [](uint32_t offset, uint32_t start, uint32_t count) {
+            return offset >= start && offset < start + count;
+        };
+        const bool is2650 = std::string(chip.name) == "2650";
         for (uint32_t offset : Differences(image.bytes, edited)) {
-            bool device = offset >= image.deviceRecord && offset < image.deviceRecord + 20;
-            bool superSpeed = image.superSpeedRecord != 0 && offset >= image.superSpeedRecord + 12 &&
-                              offset < image.superSpeedRecord + 14;
-            bool strings = std::string(chip.name) == "2650"
-                               ? (offset == 0x30E43 || offset == 0x31880 || (offset >= 0x31882 && offset < 0x31882 + 16) ||
-                                  (offset >= 0x31982 && offset < 0x31982 + 16))
-                               : ((offset >= image.stringRecord[1] && offset < image.stringRecord[1] + 4 + 10) ||
-                                  (offset >= image.stringRecord[3] && offset < image.stringRecord[3] + 4 + 12));
+            bool device = within(offset, image.deviceRecord, 20);
+            bool superSpeed = image.superSpeedRecord != 0 && within(offset, image.superSpeedRecord + 12, 2);
+            bool strings = is2650 ? offset == 0x30E43 || offset == 0x31880 || within(offset, 0x31882, 16) ||
+                                        within(offset, 0x31982, 16)
+                                  : within(offset, image.stringRecord[1], 4 + 10) ||
+                                        within(offset, image.stringRecord[3], 4 + 12);
             EXPECT_TRUE(device || superSpeed || strings) << std::hex << offset;
         }
     }
