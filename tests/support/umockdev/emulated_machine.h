@@ -1,7 +1,9 @@
 #ifndef KIT_TESTS_UMOCKDEV_EMULATED_MACHINE_H
 #define KIT_TESTS_UMOCKDEV_EMULATED_MACHINE_H
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "chip_model.h"
 #include "flash_behind_isp.h"
@@ -15,14 +17,26 @@
 class EmulatedMachine {
 public:
     EmulatedMachine(int nodeNumber, FrameSource frames);
-    ChipModel& chip() { return *isp; }
-    FlashBehindIsp& flash() { return *serialFlash; }
+    ChipModel& chip();
+    FlashBehindIsp& flash();
     UmockdevCamera& camera() { return *node; }
 
 private:
-    std::unique_ptr<ChipModel> isp;
-    std::unique_ptr<FlashBehindIsp> serialFlash;
+    std::unique_ptr<struct EmulatedCameraChip> isp;
     std::unique_ptr<UmockdevCamera> node;
+};
+
+// The ISP and serial flash of that camera, the rig's calibration block in the flash.
+struct EmulatedCameraChip {
+    EmulatedCameraChip();
+    EmulatedCameraChip(const EmulatedCameraChip&) = delete;
+    EmulatedCameraChip& operator=(const EmulatedCameraChip&) = delete;
+    // The calibration block as the flash holds it now.
+    std::vector<uint8_t> calibrationBlock();
+    void setCalibrationBlock(const std::vector<uint8_t>& block);
+
+    ChipModel chip;
+    FlashBehindIsp isp;
 };
 
 // Identification words of that camera: customer flash pieces allowed, customer code 0x4A00,
