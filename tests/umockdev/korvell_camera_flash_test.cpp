@@ -494,3 +494,17 @@ TEST_F(DeviceClass, OnlyTheCameraOnTheNodeIsTouched)
     EXPECT_EQ(accessCodePackets(Chip(0).chip, settings.closing_code), 0);
     EXPECT_FALSE(Chip(0).chip.trace().entries().empty()) << "the other camera was enumerated";
 }
+
+// Reading the block into a file a caller names: all 4096 bytes, zero bytes included.
+TEST_F(DeviceClass, BlockReadIntoANamedFile)
+{
+    Plug({{0}});
+    std::string path = files.file("block.bin");
+    EXPECT_TRUE(cameraSpecailOprations(0, path, 0));
+    EXPECT_EQ(fileBytes(path), rigCalibrationBlock());
+    std::string unwritable = files.file("no/such/folder/block.bin");
+    OutputCapture output;
+    EXPECT_FALSE(cameraSpecailOprations(0, unwritable, 0));
+    output.finish();
+    EXPECT_EQ(output.out(), "Open " + unwritable + " failed\n");
+}
