@@ -9,6 +9,7 @@
 #include "Extension_Unit_Class/Extension_Unit_SPCA_Protocol.h"
 #include "chip_profile.h"
 #include "emulated_xu_rig.h"
+#include "untouched_arguments.h"
 
 namespace {
 
@@ -132,39 +133,10 @@ TEST(SpcaProtocol, RegistersAlwaysTravelOnUnitFourEvenWhereTheChipUsesUnitThree)
 TEST(SpcaProtocol, EveryOtherOperationAnswersAtOnceWithoutAQuery)
 {
     FallbackCamera camera;
-    uint8_t byte = 0x5A;
-    uint16_t word = 0x1234;
-    uint8_t buffer[16];
-    std::memset(buffer, 0x77, sizeof buffer);
-    uint16_t length = 99;
-    float schedule = 3.0f;
-    const int32_t results[] = {
-        camera.protocol->Read_Sensor_Register(0, &word),
-        camera.protocol->Write_Sensor_Register(0, 1),
-        camera.protocol->Read_ISP_Mem_Piece(0, buffer),
-        camera.protocol->Write_ISP_Mem_Piece(0, buffer),
-        camera.protocol->Set_Flash_type(true),
-        camera.protocol->Get_Flash_Length_Mes(length),
-        camera.protocol->Set_Rom_Code(buffer, sizeof buffer),
-        camera.protocol->Download_Firmware(buffer, sizeof buffer, &schedule),
-        camera.protocol->reset(),
-        camera.protocol->Read_Exid(buffer),
-        camera.protocol->Write_Exid(buffer),
-        camera.protocol->Read_Flash_Piece(0, buffer),
-        camera.protocol->Write_Flash_Piece(0, buffer),
-        camera.protocol->Output_GPIO_Init_Api(0),
-        camera.protocol->Input_GPIO_Init_Api(1),
-        camera.protocol->Set_Output_GPIO_Api(2, 1),
-        camera.protocol->Get_Input_GPIO_Api(3, &byte),
-    };
-    for (int32_t result : results)
+    UntouchedArguments arguments;
+    for (int32_t result : arguments.callAll(*camera.protocol))
         EXPECT_EQ(result, -1);
-    EXPECT_EQ(byte, 0x5A);
-    EXPECT_EQ(word, 0x1234);
-    EXPECT_EQ(length, 99);
-    EXPECT_EQ(schedule, 3.0f);
-    for (uint8_t b : buffer)
-        EXPECT_EQ(b, 0x77);
+    arguments.expectUntouched();
 
     uint8_t family = 9;
     const Serial_Flash_Command command = camera.protocol->Read_Flash_type(&family);
@@ -174,7 +146,8 @@ TEST(SpcaProtocol, EveryOtherOperationAnswersAtOnceWithoutAQuery)
     EXPECT_EQ(family, 9);
     EXPECT_EQ(camera.protocol->Read_Flash_type(), 0);
     EXPECT_STREQ(camera.protocol->This_is(), "UNKNOW");
-    EXPECT_EQ(camera.protocol->KAVR_Customer_Protocol(0xF005, buffer, 16), nullptr);
+    uint8_t packet[16] = {};
+    EXPECT_EQ(camera.protocol->KAVR_Customer_Protocol(0xF005, packet, 16), nullptr);
     EXPECT_EQ(camera.protocol->Get_Customer(), 0u);
     EXPECT_EQ(camera.protocol->Get_permission(), 0);
     EXPECT_EQ(camera.trace().size(), 0u);
