@@ -51,8 +51,8 @@ public:
 private:
     Extension_Unit_Base_Class* pExtUnit;
     // Serial-flash command sets; nothing sets or reads them on this protocol.
-    Serial_Flash_Command SF_Command;
-    Serial_Flash_Command SF_Command_Set;
+    [[maybe_unused]] Serial_Flash_Command SF_Command;
+    [[maybe_unused]] Serial_Flash_Command SF_Command_Set;
     std::string str_name;
 };
 
