@@ -38,9 +38,18 @@ public:
     Operate_Error_Enum std_set_Vid(const uint16_t& arg) override { return Des::setVid(userRecord(), arg); }
     Operate_Error_Enum std_set_Pid(const uint16_t& arg) override { return Des::setPid(userRecord(), arg); }
     Operate_Error_Enum std_set_Bcd(const uint16_t& arg) override { return Des::setBcd(userRecord(), arg); }
-    Operate_Error_Enum std_set_Vid(const FW_STR& arg, FW_STR& error) override { return Des::setVid(userRecord(), arg, error); }
-    Operate_Error_Enum std_set_Pid(const FW_STR& arg, FW_STR& error) override { return Des::setPid(userRecord(), arg, error); }
-    Operate_Error_Enum std_set_Bcd(const FW_STR& arg, FW_STR& error) override { return Des::setBcd(userRecord(), arg, error); }
+    Operate_Error_Enum std_set_Vid(const FW_STR& arg, FW_STR& error) override
+    {
+        return Des::setVid(userRecord(), arg, error);
+    }
+    Operate_Error_Enum std_set_Pid(const FW_STR& arg, FW_STR& error) override
+    {
+        return Des::setPid(userRecord(), arg, error);
+    }
+    Operate_Error_Enum std_set_Bcd(const FW_STR& arg, FW_STR& error) override
+    {
+        return Des::setBcd(userRecord(), arg, error);
+    }
     Operate_Error_Enum std_set_Manufacturer(const FW_STR& arg, FW_STR& error) override
     {
         return Des::setManufacturer(userRecord(), arg, error);

@@ -15,7 +15,10 @@ public:
     bool Holds(uint64_t offset, uint64_t count) const { return m_read != nullptr && offset + count <= m_length; }
 
     // The record at offset, or null when count bytes from there are not all inside.
-    const uint8_t* At(uint64_t offset, uint64_t count) const { return Holds(offset, count) ? m_read + offset : nullptr; }
+    const uint8_t* At(uint64_t offset, uint64_t count) const
+    {
+        return Holds(offset, count) ? m_read + offset : nullptr;
+    }
 
     bool Read(uint64_t offset, void* out, uint32_t count) const
     {

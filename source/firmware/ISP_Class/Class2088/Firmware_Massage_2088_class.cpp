@@ -4,7 +4,6 @@
 
 Firmware_Massage_2088_class::Firmware_Massage_2088_class(const uint8_t* pFW_bin, uint32_t size)
 {
-    clear();
     init(pFW_bin, size);
 }
 
@@ -13,8 +12,10 @@ Firmware_Massage_2088_class::~Firmware_Massage_2088_class()
     clear();
 }
 
+// Loading always starts from released buffers, so init never leaks the previous image.
 void Firmware_Massage_2088_class::init(const uint8_t* pFW_bin, uint32_t size)
 {
+    clear();
     Load(pFW_bin, size);
 }
 
