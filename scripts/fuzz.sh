@@ -16,6 +16,10 @@ fi
 bash "$root/scripts/build.sh" fuzz "${targets[@]}"
 
 build="$root/build/fuzz"
+# An allocation beyond any the kit makes fails as it would on the robot (malloc gives null):
+# OpenCV allocates the shape a matrix node declares before reading it, and a damaged header
+# must end in the reader's refusal, not in the sanitizer's out-of-memory report.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_may_return_null=1:max_allocation_size_mb=512}
 failed=0
 for t in "${targets[@]}"; do
   work="$build/corpus/$t"
