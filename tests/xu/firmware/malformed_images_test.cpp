@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "descriptor_images.h"
+#include "firmware_images.h"
 #include "packed_value.h"
 #include "output_capture.h"
 
