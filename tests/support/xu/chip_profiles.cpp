@@ -23,8 +23,9 @@ ChipProfile spca2650Family(const char* name, DetectionRegisters detection, std::
     return profile;
 }
 
-// The controls of the SPCA2085 and of the SPCA2092, which differ only in their detection.
-ChipProfile spca2085Family(const char* name, DetectionRegisters detection, std::array<uint16_t, 5> id)
+// The controls of the chips that identify their flash through selectors 7, 8 and 23: the
+// SPCA2620, SPCA2085 and SPCA2092.
+ChipProfile selectorFlashChip(const char* name, DetectionRegisters detection, std::array<uint16_t, 5> id)
 {
     ChipProfile profile = chip(name, 4, detection, id);
     profile.customerChannels = {{3, 1}, {3, 3}, {3, 2}};
@@ -38,12 +39,7 @@ ChipProfile spca2085Family(const char* name, DetectionRegisters detection, std::
 
 ChipProfile spca2620Chip(std::array<uint16_t, 5> id)
 {
-    ChipProfile profile = chip("SPCA2620", 4, {.r20ff = 0xD2, .r2051 = 0x00, .r20d9 = 0x00}, id);
-    profile.customerChannels = {{3, 3}, {3, 1}, {3, 2}};
-    profile.readModeSelector = true;
-    profile.romCodeSelector = true;
-    profile.flashIdSelector = true;
-    return profile;
+    return selectorFlashChip("SPCA2620", {.r20ff = 0xD2, .r2051 = 0x00, .r20d9 = 0x00}, id);
 }
 
 ChipProfile spca2650Chip(std::array<uint16_t, 5> id)
@@ -66,10 +62,10 @@ ChipProfile spca2281Chip(std::array<uint16_t, 5> id)
 
 ChipProfile spca2085Chip(std::array<uint16_t, 5> id)
 {
-    return spca2085Family("SPCA2085", {.r20ff = 0xC9, .r2051 = 0x01, .r20d9 = 0x00}, id);
+    return selectorFlashChip("SPCA2085", {.r20ff = 0xC9, .r2051 = 0x01, .r20d9 = 0x00}, id);
 }
 
 ChipProfile spca2092Chip(std::array<uint16_t, 5> id)
 {
-    return spca2085Family("SPCA2092", {.r20ff = 0xC5, .r2051 = 0x01, .r20d9 = 0x00}, id);
+    return selectorFlashChip("SPCA2092", {.r20ff = 0xC5, .r2051 = 0x01, .r20d9 = 0x00}, id);
 }
