@@ -117,6 +117,7 @@ std::set<std::string> calibTempFiles(const std::string& folder)
 struct CameraAt {
     int node;
     std::map<std::string, std::string> usbAttributes = UmockdevCameraSetup::defaultUsbAttributes();
+    FlashPart part = en25q40aPart();
 };
 
 // Emulated cameras, each an SPCA2650 whose flash carries the rig's calibration; the test runs
@@ -137,7 +138,7 @@ protected:
     {
         std::vector<UmockdevCameraSetup> setups;
         for (const CameraAt& at : cameras) {
-            chips.push_back(std::make_unique<EmulatedCameraChip>());
+            chips.push_back(std::make_unique<EmulatedCameraChip>(at.part));
             UmockdevCameraSetup setup;
             setup.nodeNumber = at.node;
             setup.chip = &chips.back()->chip;
@@ -419,6 +420,23 @@ TEST_F(DeviceClass, FailedFlashWriteReportsFailure)
         auto hold = machine->lockModels();
         Chip().chip.faults().clear();
     }
+}
+
+// A flash part that answers as its family but ignores that family's sector erase: every
+// transfer succeeds, the program only clears bits, and only reading the block back shows it.
+TEST_F(DeviceClass, FlashThatDoesNotTakeTheBlockReportsFailure)
+{
+    CameraAt at{0};
+    at.part.sectorErase = 0xD7;
+    Plug({at});
+    const std::string path = CalibrationFile(99);
+    KorvellCamera camera(0);
+    OutputCapture output;
+    EXPECT_FALSE(camera.updateCalibParams2Flash(path));
+    output.finish();
+    EXPECT_NE(output.out().find("Start Updating CalibParams ...\nfailed!\n"), std::string::npos) << output.out();
+    auto hold = machine->lockModels();
+    EXPECT_NE(Chip().calibrationBlock(), paddedBlock(fileBytes(path)));
 }
 
 // Release number (decimal, twice), vendor id (decimal) and serial-number text.
