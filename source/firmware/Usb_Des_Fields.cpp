@@ -16,7 +16,9 @@ const Firmware_String& Record_Of(const Usb_Dev_Setting& set, String_Field field)
     return Record_Of(const_cast<Usb_Dev_Setting&>(set), field);
 }
 
-uint32_t& Offset_Of(Addr_List& addr, String_Field field)
+// The records are packed: their wider fields are read and written by value, never through a
+// reference, which could be misaligned.
+uint32_t Offset_Of(const Addr_List& addr, String_Field field)
 {
     switch (field) {
     case String_Field::Manufacturer: return addr.iManufacturer;
@@ -25,17 +27,30 @@ uint32_t& Offset_Of(Addr_List& addr, String_Field field)
     }
 }
 
-uint32_t Offset_Of(const Addr_List& addr, String_Field field)
+void Set_Offset(Addr_List& addr, String_Field field, uint32_t offset)
 {
-    return Offset_Of(const_cast<Addr_List&>(addr), field);
+    switch (field) {
+    case String_Field::Manufacturer: addr.iManufacturer = offset; break;
+    case String_Field::Product: addr.iProduct = offset; break;
+    default: addr.iSerialNumber = offset; break;
+    }
 }
 
-uint16_t& Limit_Of(STR_MAX_Length& limits, String_Field field)
+uint16_t Limit_Of(const STR_MAX_Length& limits, String_Field field)
 {
     switch (field) {
     case String_Field::Manufacturer: return limits.iManufacturer;
     case String_Field::Product: return limits.iProduct;
     default: return limits.iSerialNumber;
+    }
+}
+
+void Set_Limit(STR_MAX_Length& limits, String_Field field, uint16_t limit)
+{
+    switch (field) {
+    case String_Field::Manufacturer: limits.iManufacturer = limit; break;
+    case String_Field::Product: limits.iProduct = limit; break;
+    default: limits.iSerialNumber = limit; break;
     }
 }
 

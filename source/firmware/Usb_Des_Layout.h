@@ -59,9 +59,10 @@ constexpr String_Field All_String_Fields[] = {String_Field::Manufacturer, String
 
 Firmware_String& Record_Of(Usb_Dev_Setting& set, String_Field field);
 const Firmware_String& Record_Of(const Usb_Dev_Setting& set, String_Field field);
-uint32_t& Offset_Of(Addr_List& addr, String_Field field);
 uint32_t Offset_Of(const Addr_List& addr, String_Field field);
-uint16_t& Limit_Of(STR_MAX_Length& limits, String_Field field);
+void Set_Offset(Addr_List& addr, String_Field field, uint32_t offset);
+uint16_t Limit_Of(const STR_MAX_Length& limits, String_Field field);
+void Set_Limit(STR_MAX_Length& limits, String_Field field, uint16_t limit);
 uint8_t Index_Of(const Usb_Dev& dev, String_Field field);
 
 // The codec: one implementation for the four chips, driven by their layouts.
