@@ -1,5 +1,7 @@
 // The field codec: reads and edits of one descriptor block in memory, the same for the four
 // chips apart from how a string is written.
+#include <cstddef>
+
 #include "firmware/Usb_Des_Layout.h"
 
 Firmware_String& Record_Of(Usb_Dev_Setting& set, String_Field field)
@@ -16,41 +18,28 @@ const Firmware_String& Record_Of(const Usb_Dev_Setting& set, String_Field field)
     return Record_Of(const_cast<Usb_Dev_Setting&>(set), field);
 }
 
-// The records are packed: their wider fields are read and written by value, never through a
-// reference, which could be misaligned.
+Packed_Field<uint32_t> Offset_Of(Addr_List& addr, String_Field field)
+{
+    uint8_t* record = reinterpret_cast<uint8_t*>(&addr);
+    switch (field) {
+    case String_Field::Manufacturer: return Packed_Field<uint32_t>(record + offsetof(Addr_List, iManufacturer));
+    case String_Field::Product: return Packed_Field<uint32_t>(record + offsetof(Addr_List, iProduct));
+    default: return Packed_Field<uint32_t>(record + offsetof(Addr_List, iSerialNumber));
+    }
+}
+
 uint32_t Offset_Of(const Addr_List& addr, String_Field field)
 {
-    switch (field) {
-    case String_Field::Manufacturer: return addr.iManufacturer;
-    case String_Field::Product: return addr.iProduct;
-    default: return addr.iSerialNumber;
-    }
+    return Offset_Of(const_cast<Addr_List&>(addr), field);
 }
 
-void Set_Offset(Addr_List& addr, String_Field field, uint32_t offset)
+Packed_Field<uint16_t> Limit_Of(STR_MAX_Length& limits, String_Field field)
 {
+    uint8_t* record = reinterpret_cast<uint8_t*>(&limits);
     switch (field) {
-    case String_Field::Manufacturer: addr.iManufacturer = offset; break;
-    case String_Field::Product: addr.iProduct = offset; break;
-    default: addr.iSerialNumber = offset; break;
-    }
-}
-
-uint16_t Limit_Of(const STR_MAX_Length& limits, String_Field field)
-{
-    switch (field) {
-    case String_Field::Manufacturer: return limits.iManufacturer;
-    case String_Field::Product: return limits.iProduct;
-    default: return limits.iSerialNumber;
-    }
-}
-
-void Set_Limit(STR_MAX_Length& limits, String_Field field, uint16_t limit)
-{
-    switch (field) {
-    case String_Field::Manufacturer: limits.iManufacturer = limit; break;
-    case String_Field::Product: limits.iProduct = limit; break;
-    default: limits.iSerialNumber = limit; break;
+    case String_Field::Manufacturer: return Packed_Field<uint16_t>(record + offsetof(STR_MAX_Length, iManufacturer));
+    case String_Field::Product: return Packed_Field<uint16_t>(record + offsetof(STR_MAX_Length, iProduct));
+    default: return Packed_Field<uint16_t>(record + offsetof(STR_MAX_Length, iSerialNumber));
     }
 }
 

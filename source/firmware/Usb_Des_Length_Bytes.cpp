@@ -33,13 +33,14 @@ int32_t Read_Length_Bytes(const Usb_Des_Layout& layout, const uint8_t* data, Usb
         std::memset(&Record_Of(set, field), 0, sizeof(Firmware_String));
     for (String_Field field : All_String_Fields) {
         const Length_Byte_String& place = Place_Of(layout, field);
+        Packed_Field<uint32_t> offset = Offset_Of(set.s_Addr, field);
         uint8_t first = 0;
         uint8_t count = 0;
         if (!image.Read_U8(place.firstLength, first) || !Present(first)) {
-            Set_Offset(set.s_Addr, field, 0);
+            offset = 0;
             continue;
         }
-        Set_Offset(set.s_Addr, field, place.characters);
+        offset = place.characters;
         // More characters than a record holds: the block cannot be read faithfully.
         Firmware_String& record = Record_Of(set, field);
         if (!image.Read_U8(place.secondLength, count) || count > sizeof record.Stringbuf ||

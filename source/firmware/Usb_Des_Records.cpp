@@ -81,17 +81,18 @@ int32_t Read_Records(const Usb_Des_Layout& layout, const uint8_t* data, Usb_Dev_
         std::memset(&Record_Of(set, field), 0, sizeof(Firmware_String));
     for (String_Field field : All_String_Fields) {
         uint8_t k = Index_Of(set.s_Usb_Dev, field);
+        Packed_Field<uint32_t> offset = Offset_Of(set.s_Addr, field);
         if (k == 0 || k == 255) {
-            Set_Offset(set.s_Addr, field, 0);
+            offset = 0;
             continue;
         }
         // An index without a table entry has no record to find: a failing string.
         uint32_t found = 0;
         if (!String_Record_Offset(layout, image, listOffset, k, found)) {
-            Set_Offset(set.s_Addr, field, 0);
+            offset = 0;
             return -1;
         }
-        Set_Offset(set.s_Addr, field, found);
+        offset = found;
         if (!Read_String_Record(image, found, Record_Of(set, field)))
             return -1;
     }
@@ -127,7 +128,7 @@ bool Read_Slot_Limits(const Usb_Des_Layout& layout, const uint8_t* data, Usb_Dev
         uint32_t size = 0;
         if (!Slot_Size(layout, data, set.s_Addr.Addr_List, Index_Of(set.s_Usb_Dev, field), size))
             return false;
-        Set_Limit(limits, field, static_cast<uint16_t>(size - 2));
+        Limit_Of(limits, field) = static_cast<uint16_t>(size - 2);
     }
     set.s_Str_Limit = limits;
     return true;
