@@ -7,6 +7,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -36,19 +37,27 @@ auto& Record(Setting& set, Field field)
     return field == Manufacturer ? set.s_iManufacturer : field == Product ? set.s_iProduct : set.s_iSerialNumber;
 }
 
+// The packed fields are copied out: a reference to one may be misaligned.
+template <typename T, typename Record>
+T Packed(const Record& record, size_t place)
+{
+    T value;
+    std::memcpy(&value, reinterpret_cast<const uint8_t*>(&record) + place, sizeof value);
+    return value;
+}
+
 uint32_t Offset(const Usb_Dev_Setting& set, Field field)
 {
-    uint32_t offset;
-    const uint8_t* addr = reinterpret_cast<const uint8_t*>(&set.s_Addr);
-    std::memcpy(&offset, addr + 2 + 4 * (1 + field), 4);
-    return offset;
+    static const size_t kPlaces[] = {offsetof(Addr_List, iManufacturer), offsetof(Addr_List, iProduct),
+                                     offsetof(Addr_List, iSerialNumber)};
+    return Packed<uint32_t>(set.s_Addr, kPlaces[field]);
 }
 
 uint16_t Limit(const Usb_Dev_Setting& set, Field field)
 {
-    uint16_t limit;
-    std::memcpy(&limit, reinterpret_cast<const uint8_t*>(&set.s_Str_Limit) + 2 * field, 2);
-    return limit;
+    static const size_t kPlaces[] = {offsetof(STR_MAX_Length, iManufacturer), offsetof(STR_MAX_Length, iProduct),
+                                     offsetof(STR_MAX_Length, iSerialNumber)};
+    return Packed<uint16_t>(set.s_Str_Limit, kPlaces[field]);
 }
 
 bool Absent(const Usb_Dev_Setting& set, Field field)
@@ -242,9 +251,7 @@ public:
             for (uint64_t i = from; i < from + count && i < allowed.size(); ++i)
                 allowed[i] = true;
         };
-        uint32_t device;
-        std::memcpy(&device, reinterpret_cast<const uint8_t*>(&set.s_Addr) + 2, 4);
-        allow(device, sizeof(Usb_Dev));
+        allow(Packed<uint32_t>(set.s_Addr, offsetof(Addr_List, Usb_Dev)), sizeof(Usb_Dev));
         static const uint32_t kLengthBytes[3][2] = {{0x30E43, 0x31880}, {0x30E55, 0x31A00}, {0x30E4F, 0x31980}};
         for (Field field : {Manufacturer, Product, SerialNumber}) {
             const Firmware_String& record = Record(set, field);
@@ -257,9 +264,8 @@ public:
             }
         }
         if (chip.superSpeedEntry >= 0) {
-            uint16_t list;
-            std::memcpy(&list, reinterpret_cast<const uint8_t*>(&set.s_Addr), 2);
-            const uint32_t entry = list + 2u * static_cast<uint32_t>(chip.superSpeedEntry);
+            const uint32_t entry = Packed<uint16_t>(set.s_Addr, offsetof(Addr_List, Addr_List)) +
+                                   2u * static_cast<uint32_t>(chip.superSpeedEntry);
             if (entry + 1 < before.size())
                 allow((before[entry] << 8 | before[entry + 1]) + 10u, 4);
         }
