@@ -83,16 +83,15 @@ std::vector<uint8_t> paddedBlock(std::vector<uint8_t> bytes)
     return bytes;
 }
 
-// Packets of the access-code command that carried the code, on every channel it may take.
+// Packets of the access-code command that carried the code, on the channel an SPCA2650
+// camera takes it on (selector 5 of unit 3).
 int accessCodePackets(ChipModel& chip, const std::array<uint8_t, 16>& code)
 {
     int count = 0;
-    for (auto [unit, selector] : {std::pair<uint8_t, uint8_t>{3, 3}, {3, 5}, {4, 1}}) {
-        for (const std::vector<uint8_t>& packet : chip.customer(unit, selector).written()) {
-            if (packet.size() >= 18 && packet[0] == 0x41 && packet[1] == 0xBE &&
-                std::equal(code.begin(), code.end(), packet.begin() + 2))
-                ++count;
-        }
+    for (const std::vector<uint8_t>& packet : chip.customer(3, 5).written()) {
+        if (packet.size() >= 18 && packet[0] == 0x41 && packet[1] == 0xBE &&
+            std::equal(code.begin(), code.end(), packet.begin() + 2))
+            ++count;
     }
     return count;
 }
