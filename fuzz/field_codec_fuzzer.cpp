@@ -297,11 +297,13 @@ void Fuzz_Chip(const Chip& chip, FuzzedDataProvider& input, bool fromImage)
     std::vector<uint8_t> image(chip.imageLength, 0);
     std::copy_n(front.begin(), std::min<size_t>(front.size(), image.size()), image.begin());
     const std::vector<uint8_t> read = image;
+    // A reader that gives up before the strings leaves the block as it was: garbage here, which
+    // the edits and the writer must bear too.
     std::memset(&set, 0xA5, sizeof set);
-    Des::SettingAchieve(image.data(), set);
+    const int32_t result = Des::SettingAchieve(image.data(), set);
     Require(image == read);
     for (Field field : {Manufacturer, Product, SerialNumber})
-        Require(Record(set, field).bLength <= 130);
+        Require(result != 0 || Record(set, field).bLength <= 130);
     Des::checkBinFile(image.data());
     run.Run(set);
     run.Write(image, set);
