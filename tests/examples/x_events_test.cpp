@@ -1,6 +1,7 @@
 // A live window on the test server: set-up as the server sees it, and the events users cause,
 // sent through the server, as the handlers receive them.
 #include "x_window_test_base.h"
+#include "glwindow_system_state.h"
 #include "recording_handler.h"
 
 #include <X11/Xutil.h>
@@ -190,11 +191,15 @@ TEST_F(XEvents, ConsumedCloseRequestKeepsTheWindow)
 
 TEST_F(XEvents, UnconsumedCloseRequestDestroysTheWindowAfterTheEventsAlreadyQueued)
 {
+    EXPECT_TRUE(calls_until_mark().empty());  // nothing left from the set-up
     sender->sync_each = false;
     sender->client_message(x_window, static_cast<long>(sender->atom("WM_DELETE_WINDOW")));
     sender->key(x_window, KeyPress, XK_c, 0);
     sender->sync();
-    ASSERT_TRUE(pump_until([&] { window->handle_events(); }, [&] { return handler.calls.size() >= 3; }));
+    // Both events must be waiting on the window's connection before the one call that handles them.
+    Display* own = window->system_state->display;
+    ASSERT_TRUE(pump_until([] {}, [&] { return XEventsQueued(own, QueuedAfterReading) >= 2; }));
+    window->handle_events();
     EXPECT_EQ(handler.calls, (std::vector<std::string>{"close", "key_down 0x63", "text c 1"}));
     EXPECT_FALSE(window->alive());
     EXPECT_FALSE(window->make_current());
