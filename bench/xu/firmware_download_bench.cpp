@@ -16,6 +16,8 @@
 #include "download_camera_rig.h"
 #include "firmware_images.h"
 
+using namespace firmware_images;
+
 namespace {
 
 // The progress lines go to standard error; the benchmark's own report must stay readable.

@@ -13,13 +13,15 @@
 
 #include "Android_Linux/Android_Linux_API_XU_Camera.h"
 #include "chip_profiles.h"
-#include "described_images.h"
+#include "firmware_images.h"
 #include "flash_behind_isp.h"
 #include "model_platform.h"
 #include "output_capture.h"
 #include "temp_dir.h"
 #include "camera_bed.h"
 #include "umockdev_bus.h"
+
+using namespace firmware_images;
 
 namespace {
 
@@ -141,10 +143,10 @@ TEST_P(FileDownloadPerChip, FlashHoldsThePreparedImageZeroPaddedAndTheCameraIsRe
 
 INSTANTIATE_TEST_SUITE_P(
     Chips, FileDownloadPerChip,
-    ::testing::Values(ChipFile{"SPCA2620", spca2620Chip, describedImage2610(40000), 1024, 0x10000, {0x2034, 0x01}},
-                      ChipFile{"SPCA2092", spca2092Chip, describedImage2092(0x10000), 1024, 0x10000, {0x2034, 0x01}},
-                      ChipFile{"SPCA2281", spca2281Chip, describedImage2088(60000), 4096, 0x10000, {0x2034, 0x01}},
-                      ChipFile{"SPCA2650", spca2650Chip, describedImage2650(0x34001), 1024, 0x40000, {0x20D8, 0xA5}}),
+    ::testing::Values(ChipFile{"SPCA2620", spca2620Chip, Sized(Make_2610(), 40000), 1024, 0x10000, {0x2034, 0x01}},
+                      ChipFile{"SPCA2092", spca2092Chip, Sized(Make_2092(), 0x10000), 1024, 0x10000, {0x2034, 0x01}},
+                      ChipFile{"SPCA2281", spca2281Chip, Sized(Make_2088(), 60000), 4096, 0x10000, {0x2034, 0x01}},
+                      ChipFile{"SPCA2650", spca2650Chip, Sized(Make_2650(), 0x34001), 1024, 0x40000, {0x20D8, 0xA5}}),
     [](const ::testing::TestParamInfo<ChipFile>& info) { return info.param.chip; });
 
 // Failures found before any device is touched, in the order the download checks them.
@@ -160,7 +162,7 @@ public:
     static std::string Missing(FileDownload&, const TempDir& files) { return files.file("absent.bin"); }
     static std::string Symlink(FileDownload& test, const TempDir& files)
     {
-        const std::string target = test.Image("target.bin", describedImage2610(40000));
+        const std::string target = test.Image("target.bin", Sized(Make_2610(), 40000));
         const std::string link = files.file("link.bin");
         EXPECT_EQ(symlink(target.c_str(), link.c_str()), 0);
         return link;
@@ -179,7 +181,7 @@ public:
     static std::string Empty(FileDownload& test, const TempDir&) { return test.Image("empty.bin", {}); }
     static std::string Longest(FileDownload& test, const TempDir&)
     {
-        FirmwareBytes image = describedImage2650(0x40000);
+        FirmwareBytes image = Sized(Make_2650(), 0x40000);
         image.resize(524288, 0);
         return test.Image("longest.bin", image);
     }
@@ -194,7 +196,7 @@ public:
     }
     static std::string Oversized2610(FileDownload& test, const TempDir&)
     {
-        return test.Image("oversized.bin", describedImage2610(0x10001));
+        return test.Image("oversized.bin", Sized(Make_2610(), 0x10001));
     }
 };
 
@@ -228,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FileDownload, DeviceThatIsNoCameraNodeGives517AndOneErrorLine)
 {
     Plug(spca2620Chip(kAllCapabilities));
-    const std::string image = Image("image.bin", describedImage2610(40000));
+    const std::string image = Image("image.bin", Sized(Make_2610(), 40000));
     struct Case {
         std::string device;
         const char* line;
@@ -249,7 +251,7 @@ TEST_F(FileDownload, DeviceThatIsNoCameraNodeGives517AndOneErrorLine)
 TEST_F(FileDownload, NodeOfAnotherDriverIsNeverSentAQuery)
 {
     Plug(spca2620Chip(kAllCapabilities), 1024, "gspca_main");
-    EXPECT_EQ(Download("/dev/video0", Image("image.bin", describedImage2610(40000))), 517u);
+    EXPECT_EQ(Download("/dev/video0", Image("image.bin", Sized(Make_2610(), 40000))), 517u);
     EXPECT_STREQ(api.get_error_info(), "v4l2 Open Device error");
     EXPECT_EQ(err, "Open V4L2 Device Fail: No such device\n");
     EXPECT_EQ(Queries(), 0u);
@@ -262,7 +264,7 @@ TEST_F(FileDownload, CameraWithoutAProtocolGives50AndKeepsTheLastText)
     unknown.ispRegisters = {{0x20FF, 0x55}, {0x2051, 0x55}, {0x20D9, 0x55}};
     Plug(unknown);
     EXPECT_EQ(Download("/dev/video0", files.file("absent.bin")), 32u);
-    EXPECT_EQ(Download("/dev/video0", Image("image.bin", describedImage2610(40000))), 50u);
+    EXPECT_EQ(Download("/dev/video0", Image("image.bin", Sized(Make_2610(), 40000))), 50u);
     EXPECT_STREQ(api.get_error_info(), "FW not Exist!");
 }
 
@@ -273,7 +275,7 @@ TEST_F(FileDownload, FailedDownloadGives50WithItsText)
         auto hold = bus.lockModels();
         chip->faults().failAlways({4, 15, 0x01}, EPIPE);
     }
-    EXPECT_EQ(Download("/dev/video0", Image("image.bin", describedImage2610(40000))), 50u);
+    EXPECT_EQ(Download("/dev/video0", Image("image.bin", Sized(Make_2610(), 40000))), 50u);
     EXPECT_STREQ(api.get_error_info(), "DownLoad_Fail");
 }
 
@@ -282,14 +284,14 @@ TEST_F(FileDownload, SuccessKeepsTheTextOfTheFailureBefore)
     Plug(spca2620Chip(kAllCapabilities));
     EXPECT_STREQ(api.get_error_info(), "");
     EXPECT_EQ(Download("/dev/video0", Image("empty.bin", {})), 38u);
-    EXPECT_EQ(Download("/dev/video0", Image("image.bin", describedImage2610(40000))), 0u);
+    EXPECT_EQ(Download("/dev/video0", Image("image.bin", Sized(Make_2610(), 40000))), 0u);
     EXPECT_STREQ(api.get_error_info(), "FW MAP ERROR!");
 }
 
 TEST_F(FileDownload, DescriptorZeroIsAsGoodAsAnyOther)
 {
     Plug(spca2620Chip(kAllCapabilities));
-    FirmwareBytes image = describedImage2610(40000);
+    FirmwareBytes image = Sized(Make_2610(), 40000);
     // With standard input closed the next descriptor the process gets is 0.
     const int saved = dup(0);
     ASSERT_GE(saved, 0);

@@ -14,6 +14,8 @@
 #include "camera_bed.h"
 #include "umockdev_bus.h"
 
+using namespace firmware_images;
+
 namespace {
 
 // Every road of the update through the real libudev: the camera leaves sysfs when it

@@ -23,6 +23,8 @@
 #include "stereo_rig.h"
 #include "temp_dir.h"
 
+using namespace firmware_images;
+
 namespace {
 
 const char kRestored[] = "\nCalibration parameters written back to the flash.\n";

@@ -12,6 +12,8 @@
 #include "firmware_images.h"
 #include "output_capture.h"
 
+using namespace firmware_images;
+
 namespace {
 
 struct PacedDownload {

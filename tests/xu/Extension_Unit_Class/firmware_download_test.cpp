@@ -17,6 +17,8 @@
 #include "log_capture.h"
 #include "output_capture.h"
 
+using namespace firmware_images;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

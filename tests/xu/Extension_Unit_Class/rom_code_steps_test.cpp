@@ -12,6 +12,8 @@
 #include "chip_kinds.h"
 #include "firmware_images.h"
 
+using namespace firmware_images;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

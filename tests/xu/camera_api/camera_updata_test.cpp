@@ -15,6 +15,8 @@
 #include "flash_behind_isp.h"
 #include "output_capture.h"
 
+using namespace firmware_images;
+
 namespace {
 
 // A flash no part table knows: the camera reports part code 0.

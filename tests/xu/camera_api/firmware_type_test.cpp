@@ -5,6 +5,8 @@
 #include "camera_api.h"
 #include "firmware_images.h"
 
+using namespace firmware_images;
+
 namespace {
 
 struct KindCase {

@@ -14,6 +14,8 @@
 #include "firmware_images.h"
 #include "flash_behind_isp.h"
 
+using namespace firmware_images;
+
 namespace {
 
 // One camera on the bed whose restarts the boot model follows; the host's register writes

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "descriptor_images.h"
+#include "firmware_images.h"
 #include "output_capture.h"
 
 #include "firmware/ISP_Class/Class2088/Firmware_Massage_2088_class_usb_des.h"

@@ -1,4 +1,4 @@
-#include "descriptor_images.h"
+#include "firmware_images.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,17 +9,48 @@ namespace {
 constexpr uint32_t Length_64K = 0x10000;
 constexpr uint32_t Length_256K = 0x40000;
 
-std::vector<uint8_t> Pattern(uint32_t length)
+// Each 1024-byte chunk differs from every other of a 256 KiB image.
+FirmwareBytes Pattern(uint32_t length)
 {
-    std::vector<uint8_t> bytes(length);
+    FirmwareBytes bytes(length);
     for (uint32_t i = 0; i < length; ++i)
-        bytes[i] = static_cast<uint8_t>(i * 37 + (i >> 8) * 11 + 5);
+        bytes[i] = static_cast<uint8_t>((i * 7 + (i >> 10) * 13 + 1) & 0xFF);
     return bytes;
 }
 
-void Put(std::vector<uint8_t>& bytes, uint32_t offset, std::initializer_list<uint8_t> values)
+// Bytes from offset on; those beyond the image's end are left out (short images of a kind).
+void Put(FirmwareBytes& bytes, uint32_t offset, std::initializer_list<uint8_t> values)
 {
-    std::copy(values.begin(), values.end(), bytes.begin() + offset);
+    for (uint8_t value : values) {
+        if (offset < bytes.size())
+            bytes[offset] = value;
+        ++offset;
+    }
+}
+
+void Put_Marker(FirmwareBytes& bytes, uint32_t offset, uint8_t customer)
+{
+    Put(bytes, offset, {0x00, 0x20, 0xFF, customer});
+}
+
+// The place of a marker: a filler that keeps the pattern from forming one by chance, then the
+// marker when one is asked for.
+void Put_Marker_Place(FirmwareBytes& bytes, uint32_t offset, std::optional<uint8_t> customer)
+{
+    Put(bytes, offset, {0x11, 0x11, 0x11, 0x11});
+    if (customer)
+        Put_Marker(bytes, offset, *customer);
+}
+
+// 2610 and 2085 kinds: the address list's CDSP-init entry points at the marker's block.
+FirmwareBytes Chained(uint32_t size, uint8_t second, uint32_t entryPosition, std::optional<uint8_t> customer)
+{
+    FirmwareBytes image = Pattern(size);
+    Put(image, 0, {0x89, second});
+    Put(image, 4, {kMarkerChainFirst >> 8, kMarkerChainFirst & 0xFF});
+    Put(image, kMarkerChainFirst + entryPosition, {kMarkerChainSecond >> 8, kMarkerChainSecond & 0xFF});
+    Put_Marker_Place(image, kMarkerChainSecond + 0x0A, customer);
+    return image;
 }
 
 // A device record: record length 18, then the USB device descriptor (USB 2.0 release unless
@@ -79,8 +110,8 @@ void Put_Cdsp_Init(Image& image, uint32_t entry, uint32_t offset, uint8_t chipBy
 {
     image.cdspInit = offset;
     Put_BE16(image.bytes, image.addressList + 2 * entry, static_cast<uint16_t>(offset));
-    Put(image.bytes, offset,
-        {0x5A, 0xA5, 0x00, chipByte, 0x0A, 0x00, 0x00, chipByte, 0x0B, 0x00, 0x00, 0x20, 0xFF, customer});
+    Put(image.bytes, offset, {0x5A, 0xA5, 0x00, chipByte, 0x0A, 0x00, 0x00, chipByte, 0x0B, 0x00});
+    Put_Marker(image.bytes, offset + 0x0A, customer);
 }
 
 void Link_Strings(Image& image, uint32_t firstEntry)
@@ -90,6 +121,56 @@ void Link_Strings(Image& image, uint32_t firstEntry)
 }
 
 } // namespace
+
+FirmwareBytes image2610(uint32_t size, std::optional<uint8_t> customer)
+{
+    return Chained(size, 0x26, 2 * 69, customer);
+}
+
+FirmwareBytes image2085(uint32_t size, std::optional<uint8_t> customer)
+{
+    return Chained(size, 0x17, 2 * 53, customer);
+}
+
+FirmwareBytes image2088(uint32_t size, std::optional<uint8_t> customer)
+{
+    FirmwareBytes image = Pattern(size);
+    Put(image, 0, {0x89, 0x16});
+    Put_Marker_Place(image, 0x9502, customer);
+    return image;
+}
+
+FirmwareBytes image2650(uint32_t size, uint32_t endWord, std::optional<uint8_t> customer, bool alternateSignature)
+{
+    FirmwareBytes image = Pattern(size);
+    // No other kind's signature at 0 or 0x2000.
+    Put(image, 0, {0x00, 0x00});
+    Put(image, 0x100, alternateSignature ? std::initializer_list<uint8_t>{0x95, 0x27}
+                                         : std::initializer_list<uint8_t>{0x43, 0x59});
+    Put(image, 0x2000, {0x00, 0x00, 0x00});
+    Put(image, 0x30000,
+        {static_cast<uint8_t>(endWord), static_cast<uint8_t>(endWord >> 8), static_cast<uint8_t>(endWord >> 16),
+         static_cast<uint8_t>(endWord >> 24)});
+    Put_Marker_Place(image, 0x39000, customer);
+    return image;
+}
+
+FirmwareBytes imageKun(uint32_t size, bool endMark)
+{
+    FirmwareBytes image = Pattern(size);
+    Put(image, 0, {0x00, 0x00});
+    Put(image, 0x100, {0x00, 0x00});
+    Put(image, 0x2000, {0x4B, 0x55, 0x4E});
+    Put(image, 0xFFFE, endMark ? std::initializer_list<uint8_t>{0x10, 0xEF} : std::initializer_list<uint8_t>{0, 0});
+    return image;
+}
+
+FirmwareBytes Sized(const Image& image, uint32_t size)
+{
+    FirmwareBytes bytes = image.bytes;
+    bytes.resize(size, 0);
+    return bytes;
+}
 
 void Put_BE16(std::vector<uint8_t>& bytes, uint32_t offset, uint16_t value)
 {
@@ -123,51 +204,71 @@ std::vector<uint32_t> Differences(const std::vector<uint8_t>& a, const std::vect
     return offsets;
 }
 
-// 2610: signature 89 26; address list of 84 entries at 0x0100 (device record entry 13,
-// SuperSpeed entry 12, strings entries 20 to 31, CDSP-init entry 69). Slots: strings 1 and 3
-// have 50 bytes each, string 2's reaches to string 4's record, the others to the next record.
-Image Make_2610(const Identity& id)
+namespace {
+
+// What tells the 2610 and 2092 images apart: both locate their records through the address
+// list, with the device record at 0x0420, the CDSP-init block at 0x0900 and the extended
+// serial number at 0xDE00.
+struct Address_List_Chip {
+    uint8_t signature; // second byte, after 0x89
+    uint32_t list;
+    uint32_t entries;
+    uint32_t deviceEntry;
+    int32_t superSpeedEntry; // -1: no SuperSpeed device record
+    uint32_t firstStringEntry;
+    uint32_t records[12]; // string record of each string index
+    uint32_t cdspEntry;
+    uint8_t chipByte; // of the CDSP-init check bytes
+};
+
+Image Make_Address_List_Image(const Address_List_Chip& chip, const Identity& id)
 {
     Image image;
     image.bytes = Pattern(Length_64K);
-    Put(image.bytes, 0, {0x89, 0x26});
-    Put_Address_List(image, 0x0100, 84);
-    image.superSpeedRecord = 0x0400;
+    Put(image.bytes, 0, {0x89, chip.signature});
+    Put_Address_List(image, chip.list, chip.entries);
+    if (chip.superSpeedEntry >= 0) {
+        image.superSpeedRecord = 0x0400;
+        Put_BE16(image.bytes, image.addressList + 2 * static_cast<uint32_t>(chip.superSpeedEntry),
+                 static_cast<uint16_t>(image.superSpeedRecord));
+        Put_Device_Record(image.bytes, image.superSpeedRecord, id, 0x0320);
+    }
     image.deviceRecord = 0x0420;
-    Put_BE16(image.bytes, image.addressList + 2 * 12, static_cast<uint16_t>(image.superSpeedRecord));
-    Put_BE16(image.bytes, image.addressList + 2 * 13, static_cast<uint16_t>(image.deviceRecord));
-    Put_Device_Record(image.bytes, image.superSpeedRecord, id, 0x0320);
+    Put_BE16(image.bytes, image.addressList + 2 * chip.deviceEntry, static_cast<uint16_t>(image.deviceRecord));
     Put_Device_Record(image.bytes, image.deviceRecord, id, 0x0200);
-    const uint32_t records[12] = {0x0500, 0x0510, 0x0590, 0x0550, 0x05F0, 0x0640,
-                                  0x0680, 0x06C0, 0x0700, 0x0740, 0x0780, 0x07C0};
-    std::copy(std::begin(records), std::end(records), image.stringRecord);
-    Link_Strings(image, 20);
+    std::copy(std::begin(chip.records), std::end(chip.records), image.stringRecord);
+    Link_Strings(image, chip.firstStringEntry);
     Put_String_Records(image, id, 12);
-    Put_Cdsp_Init(image, 69, 0x0900, 0x26, id.customer);
+    Put_Cdsp_Init(image, chip.cdspEntry, 0x0900, chip.chipByte, id.customer);
     image.exSerialNumber = 0xDE00;
     Put_Bytes(image.bytes, image.exSerialNumber, id.exSerialNumber);
     return image;
+}
+
+} // namespace
+
+// 2610: signature 89 26; address list of 84 entries at 0x0100 (device record entry 13,
+// SuperSpeed entry 12 at 0x0400, strings entries 20 to 31, CDSP-init entry 69). Slots: strings
+// 1 and 3 have 50 bytes each, string 2's reaches to string 4's record, the others to the next
+// record.
+Image Make_2610(const Identity& id)
+{
+    static const Address_List_Chip chip = {
+        0x26, 0x0100, 84, 13, 12, 20,
+        {0x0500, 0x0510, 0x0590, 0x0550, 0x05F0, 0x0640, 0x0680, 0x06C0, 0x0700, 0x0740, 0x0780, 0x07C0},
+        69, 0x26};
+    return Make_Address_List_Image(chip, id);
 }
 
 // 2092: signature 89 17; address list of 65 entries at 0x0200 (device record entry 11,
 // strings entries 16 to 27, CDSP-init entry 53); every slot reaches to the next record.
 Image Make_2092(const Identity& id)
 {
-    Image image;
-    image.bytes = Pattern(Length_64K);
-    Put(image.bytes, 0, {0x89, 0x17});
-    Put_Address_List(image, 0x0200, 65);
-    image.deviceRecord = 0x0420;
-    Put_BE16(image.bytes, image.addressList + 2 * 11, static_cast<uint16_t>(image.deviceRecord));
-    Put_Device_Record(image.bytes, image.deviceRecord, id, 0x0200);
-    for (uint32_t k = 0; k < 12; ++k)
-        image.stringRecord[k] = 0x0500 + 0x40 * k;
-    Link_Strings(image, 16);
-    Put_String_Records(image, id, 12);
-    Put_Cdsp_Init(image, 53, 0x0900, 0x27, id.customer);
-    image.exSerialNumber = 0xDE00;
-    Put_Bytes(image.bytes, image.exSerialNumber, id.exSerialNumber);
-    return image;
+    static const Address_List_Chip chip = {
+        0x17, 0x0200, 65, 11, -1, 16,
+        {0x0500, 0x0540, 0x0580, 0x05C0, 0x0600, 0x0640, 0x0680, 0x06C0, 0x0700, 0x0740, 0x0780, 0x07C0},
+        53, 0x27};
+    return Make_Address_List_Image(chip, id);
 }
 
 // 2088: signature 89 16; device record at 0x6780; string records of index 0 to 5 at
@@ -182,7 +283,7 @@ Image Make_2088(const Identity& id)
     const uint32_t records[6] = {0x7800, 0x7830, 0x7880, 0x78D0, 0x7920, 0x7970};
     std::copy(std::begin(records), std::end(records), image.stringRecord);
     Put_String_Records(image, id, 6);
-    Put(image.bytes, 0x9502, {0x00, 0x20, 0xFF, id.customer});
+    Put_Marker(image.bytes, 0x9502, id.customer);
     image.exSerialNumber = 0x6316;
     Put_Bytes(image.bytes, image.exSerialNumber, id.exSerialNumber);
     return image;
@@ -225,7 +326,7 @@ Image Make_2650(const Identity& id)
             image.bytes[place.characters + 2 * i + 1] = 0;
         }
     }
-    Put(image.bytes, 0x39000, {0x00, 0x20, 0xFF, id.customer});
+    Put_Marker(image.bytes, 0x39000, id.customer);
     image.exSerialNumber = 0xDE00;
     Put_Bytes(image.bytes, image.exSerialNumber, id.exSerialNumber);
     return image;
