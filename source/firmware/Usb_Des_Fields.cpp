@@ -1,5 +1,7 @@
 // The field codec: reads and edits of one descriptor block in memory, the same for the four
 // chips apart from how a string is written.
+#include <cstddef>
+
 #include "firmware/Usb_Des_Layout.h"
 
 Firmware_String& Record_Of(Usb_Dev_Setting& set, String_Field field)
@@ -16,12 +18,13 @@ const Firmware_String& Record_Of(const Usb_Dev_Setting& set, String_Field field)
     return Record_Of(const_cast<Usb_Dev_Setting&>(set), field);
 }
 
-uint32_t& Offset_Of(Addr_List& addr, String_Field field)
+Packed_Field<uint32_t> Offset_Of(Addr_List& addr, String_Field field)
 {
+    uint8_t* record = reinterpret_cast<uint8_t*>(&addr);
     switch (field) {
-    case String_Field::Manufacturer: return addr.iManufacturer;
-    case String_Field::Product: return addr.iProduct;
-    default: return addr.iSerialNumber;
+    case String_Field::Manufacturer: return Packed_Field<uint32_t>(record + offsetof(Addr_List, iManufacturer));
+    case String_Field::Product: return Packed_Field<uint32_t>(record + offsetof(Addr_List, iProduct));
+    default: return Packed_Field<uint32_t>(record + offsetof(Addr_List, iSerialNumber));
     }
 }
 
@@ -30,12 +33,13 @@ uint32_t Offset_Of(const Addr_List& addr, String_Field field)
     return Offset_Of(const_cast<Addr_List&>(addr), field);
 }
 
-uint16_t& Limit_Of(STR_MAX_Length& limits, String_Field field)
+Packed_Field<uint16_t> Limit_Of(STR_MAX_Length& limits, String_Field field)
 {
+    uint8_t* record = reinterpret_cast<uint8_t*>(&limits);
     switch (field) {
-    case String_Field::Manufacturer: return limits.iManufacturer;
-    case String_Field::Product: return limits.iProduct;
-    default: return limits.iSerialNumber;
+    case String_Field::Manufacturer: return Packed_Field<uint16_t>(record + offsetof(STR_MAX_Length, iManufacturer));
+    case String_Field::Product: return Packed_Field<uint16_t>(record + offsetof(STR_MAX_Length, iProduct));
+    default: return Packed_Field<uint16_t>(record + offsetof(STR_MAX_Length, iSerialNumber));
     }
 }
 

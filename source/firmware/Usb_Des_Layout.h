@@ -2,6 +2,7 @@
 #define XU_CAMERA_FIRMWARE_USB_DES_LAYOUT_H
 
 #include <cstdint>
+#include <cstring>
 
 #include "firmware/public_data_des.h"
 #include "firmware/usb_des_operations.h"
@@ -59,9 +60,30 @@ constexpr String_Field All_String_Fields[] = {String_Field::Manufacturer, String
 
 Firmware_String& Record_Of(Usb_Dev_Setting& set, String_Field field);
 const Firmware_String& Record_Of(const Usb_Dev_Setting& set, String_Field field);
-uint32_t& Offset_Of(Addr_List& addr, String_Field field);
+// A field of a packed record, read and written by value: a reference to it may be misaligned.
+template <typename T>
+class Packed_Field {
+public:
+    explicit Packed_Field(uint8_t* place) : place(place) {}
+    operator T() const
+    {
+        T value;
+        std::memcpy(&value, place, sizeof value);
+        return value;
+    }
+    Packed_Field& operator=(T value)
+    {
+        std::memcpy(place, &value, sizeof value);
+        return *this;
+    }
+
+private:
+    uint8_t* place;
+};
+
+Packed_Field<uint32_t> Offset_Of(Addr_List& addr, String_Field field);
 uint32_t Offset_Of(const Addr_List& addr, String_Field field);
-uint16_t& Limit_Of(STR_MAX_Length& limits, String_Field field);
+Packed_Field<uint16_t> Limit_Of(STR_MAX_Length& limits, String_Field field);
 uint8_t Index_Of(const Usb_Dev& dev, String_Field field);
 
 // The codec: one implementation for the four chips, driven by their layouts.

@@ -33,7 +33,7 @@ int32_t Read_Length_Bytes(const Usb_Des_Layout& layout, const uint8_t* data, Usb
         std::memset(&Record_Of(set, field), 0, sizeof(Firmware_String));
     for (String_Field field : All_String_Fields) {
         const Length_Byte_String& place = Place_Of(layout, field);
-        uint32_t& offset = Offset_Of(set.s_Addr, field);
+        Packed_Field<uint32_t> offset = Offset_Of(set.s_Addr, field);
         uint8_t first = 0;
         uint8_t count = 0;
         if (!image.Read_U8(place.firstLength, first) || !Present(first)) {

@@ -81,7 +81,7 @@ int32_t Read_Records(const Usb_Des_Layout& layout, const uint8_t* data, Usb_Dev_
         std::memset(&Record_Of(set, field), 0, sizeof(Firmware_String));
     for (String_Field field : All_String_Fields) {
         uint8_t k = Index_Of(set.s_Usb_Dev, field);
-        uint32_t& offset = Offset_Of(set.s_Addr, field);
+        Packed_Field<uint32_t> offset = Offset_Of(set.s_Addr, field);
         if (k == 0 || k == 255) {
             offset = 0;
             continue;

@@ -1,12 +1,19 @@
 // Entry point of every test program. OpenCV's own log lines are silenced so that
 // tests can compare standard error byte for byte.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+
 #include <opencv2/core.hpp>
 #include <opencv2/core/utils/logger.hpp>
 
 int main(int argc, char** argv)
 {
     cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
+    // A node that does not open falls through to OpenCV's gphoto2 backend, whose camera
+    // drivers are unloaded with allocations the leak checker cannot attribute; no test films
+    // through it.
+    setenv("OPENCV_VIDEOIO_PRIORITY_GPHOTO2", "0", 1);
 #ifdef KIT_TSAN_BUILD
     // The sanitizer cannot follow OpenCV's uninstrumented pool; keep OpenCV on the calling thread.
     cv::setNumThreads(0);

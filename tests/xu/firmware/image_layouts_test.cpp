@@ -75,7 +75,7 @@ TEST(FirmwareLayouts, ReadersFindTheIdentityOfEveryChip)
         EXPECT_EQ(Des2610::getManufacturer(set, nullptr), "Korvell");
         EXPECT_EQ(Des2610::getProduct(set, nullptr), "Stereo Fisheye");
         EXPECT_EQ(Des2610::getSerialNumber(set, nullptr), "SN0099");
-        EXPECT_EQ(set.s_Addr.Usb_Dev, image.deviceRecord);
+        EXPECT_EQ(+set.s_Addr.Usb_Dev, image.deviceRecord);
     }
 }
 
@@ -84,15 +84,15 @@ TEST(FirmwareLayouts, OffsetsAndLimitsOfTheAddressListImages)
     Image image = Make_2610();
     Usb_Dev_Setting set = Zero_Setting();
     ASSERT_EQ(Des2610::SettingAchieve(image.bytes.data(), set), 0);
-    EXPECT_EQ(set.s_Addr.Addr_List, 0x0100);
-    EXPECT_EQ(set.s_Addr.Usb_Dev, 0x0420u);
-    EXPECT_EQ(set.s_Addr.iManufacturer, 0x0510u);
-    EXPECT_EQ(set.s_Addr.iProduct, 0x0590u);
-    EXPECT_EQ(set.s_Addr.iSerialNumber, 0x0550u);
+    EXPECT_EQ(+set.s_Addr.Addr_List, 0x0100);
+    EXPECT_EQ(+set.s_Addr.Usb_Dev, 0x0420u);
+    EXPECT_EQ(+set.s_Addr.iManufacturer, 0x0510u);
+    EXPECT_EQ(+set.s_Addr.iProduct, 0x0590u);
+    EXPECT_EQ(+set.s_Addr.iSerialNumber, 0x0550u);
     // Strings 1 and 3 have 50-byte slots; string 2's reaches to string 4's record at 0x05F0.
-    EXPECT_EQ(set.s_Str_Limit.iManufacturer, 48);
-    EXPECT_EQ(set.s_Str_Limit.iProduct, 0x05F0 - 0x0590 - 2);
-    EXPECT_EQ(set.s_Str_Limit.iSerialNumber, 48);
+    EXPECT_EQ(+set.s_Str_Limit.iManufacturer, 48);
+    EXPECT_EQ(+set.s_Str_Limit.iProduct, 0x05F0 - 0x0590 - 2);
+    EXPECT_EQ(+set.s_Str_Limit.iSerialNumber, 48);
     EXPECT_EQ(Des2610::Str_Length(image.bytes.data(), set, 2), 0x60u);
     EXPECT_EQ(Des2610::Str_Length(image.bytes.data(), set, 11), 0u);
     EXPECT_EQ(Des2610::Str_Length(image.bytes.data(), set, 0), 0u);
@@ -100,9 +100,9 @@ TEST(FirmwareLayouts, OffsetsAndLimitsOfTheAddressListImages)
     Image image2092 = Make_2092();
     set = Zero_Setting();
     ASSERT_EQ(Des2092::SettingAchieve(image2092.bytes.data(), set), 0);
-    EXPECT_EQ(set.s_Addr.Addr_List, 0x0200);
-    EXPECT_EQ(set.s_Addr.iProduct, 0x0580u);
-    EXPECT_EQ(set.s_Str_Limit.iProduct, 62);
+    EXPECT_EQ(+set.s_Addr.Addr_List, 0x0200);
+    EXPECT_EQ(+set.s_Addr.iProduct, 0x0580u);
+    EXPECT_EQ(+set.s_Str_Limit.iProduct, 62);
 }
 
 TEST(FirmwareLayouts, StringOneOf2610HasLimit48WhateverSurroundsIt)
@@ -113,7 +113,7 @@ TEST(FirmwareLayouts, StringOneOf2610HasLimit48WhateverSurroundsIt)
     Put_BE16(image.bytes, 0x0100 + 2 * 21, 0x2000);
     Usb_Dev_Setting set = Zero_Setting();
     ASSERT_EQ(Des2610::SettingAchieve(image.bytes.data(), set), 0);
-    EXPECT_EQ(set.s_Str_Limit.iManufacturer, 48);
+    EXPECT_EQ(+set.s_Str_Limit.iManufacturer, 48);
     EXPECT_EQ(Des2610::getManufacturer(set, nullptr), "Moved");
 }
 
@@ -128,7 +128,7 @@ TEST(FirmwareLayouts, SlotOf2092StringFourReachesStringFive)
     Put_BE16(image.bytes, 0x0200 + 2 * (16 + 5), 0x1240);
     Usb_Dev_Setting set = Zero_Setting();
     ASSERT_EQ(Des2092::SettingAchieve(image.bytes.data(), set), 0);
-    EXPECT_EQ(set.s_Str_Limit.iManufacturer, 62);
+    EXPECT_EQ(+set.s_Str_Limit.iManufacturer, 62);
     FW_STR error;
     EXPECT_EQ(Des2092::setManufacturer(set, std::string(30, 'x'), error), NoError);
     EXPECT_EQ(Des2092::setManufacturer(set, std::string(31, 'x'), error), LengthOverflow);
@@ -220,8 +220,8 @@ TEST(FirmwareLayouts, SerialNumberIndexZeroIsSkippedBy2610)
     Usb_Dev_Setting set = Zero_Setting();
     set.s_Addr.iSerialNumber = 0x1234; // the reader clears it
     ASSERT_EQ(Des2610::SettingAchieve(image.bytes.data(), set), 0);
-    EXPECT_EQ(set.s_Addr.iSerialNumber, 0u);
-    EXPECT_EQ(set.s_Str_Limit.iSerialNumber, 0xFFFE);
+    EXPECT_EQ(+set.s_Addr.iSerialNumber, 0u);
+    EXPECT_EQ(+set.s_Str_Limit.iSerialNumber, 0xFFFE);
     Des2610::setPid(set, 0x0777);
     ASSERT_EQ(Des2610::SettingWrite(image.bytes.data(), set), 0);
     const std::vector<uint32_t> expected = {0x0400 + 12, 0x0400 + 13, 0x0420 + 12, 0x0420 + 13};
@@ -241,9 +241,9 @@ TEST(FirmwareLayouts, BadManufacturerRecordFailsTheRead)
     EXPECT_EQ(std::memcmp(&set.s_iManufacturer, &zero, sizeof zero), 0);
     EXPECT_EQ(std::memcmp(&set.s_iProduct, &zero, sizeof zero), 0);
     EXPECT_EQ(std::memcmp(&set.s_iSerialNumber, &zero, sizeof zero), 0);
-    EXPECT_EQ(set.s_Addr.iManufacturer, 0x0510u);
-    EXPECT_EQ(set.s_Addr.iProduct, 0x1111u);
-    EXPECT_EQ(set.s_Addr.iSerialNumber, 0x2222u);
+    EXPECT_EQ(+set.s_Addr.iManufacturer, 0x0510u);
+    EXPECT_EQ(+set.s_Addr.iProduct, 0x1111u);
+    EXPECT_EQ(+set.s_Addr.iSerialNumber, 0x2222u);
     EXPECT_EQ(Des2610::getVid(set, nullptr), 0x0C45);
 }
 
@@ -255,10 +255,10 @@ TEST(FirmwareLayouts, AbsentSerialNumberOf2650IsLeftAlone)
     std::vector<uint8_t> original = image.bytes;
     Usb_Dev_Setting set = Zero_Setting();
     ASSERT_EQ(Des2650::SettingAchieve(image.bytes.data(), set), 0);
-    EXPECT_EQ(set.s_Addr.iSerialNumber, 0u);
-    EXPECT_EQ(set.s_Addr.iManufacturer, 0x31882u);
-    EXPECT_EQ(set.s_Addr.iProduct, 0x31A02u);
-    EXPECT_EQ(set.s_Addr.Usb_Dev, 0x30FFEu);
+    EXPECT_EQ(+set.s_Addr.iSerialNumber, 0u);
+    EXPECT_EQ(+set.s_Addr.iManufacturer, 0x31882u);
+    EXPECT_EQ(+set.s_Addr.iProduct, 0x31A02u);
+    EXPECT_EQ(+set.s_Addr.Usb_Dev, 0x30FFEu);
     EXPECT_EQ(set.s_iProduct.bLength, 30);
     std::memset(set.s_iSerialNumber.Stringbuf, 'Z', 16);
     set.s_iSerialNumber.bLength = 18;

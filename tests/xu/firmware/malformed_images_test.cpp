@@ -125,7 +125,7 @@ TEST(MalformedFirmwareImages, SlotLimitsReachingOutsideTheImageFailTheReader)
     set.s_Str_Limit = {7, 7, 7};
     EXPECT_EQ(Des2610::SettingAchieve(exact.get(), set), -1);
     EXPECT_EQ(Des2610::getProduct(set, nullptr), "Stereo Fisheye");
-    EXPECT_EQ(set.s_Str_Limit.iProduct, 7);
+    EXPECT_EQ(+set.s_Str_Limit.iProduct, 7);
     EXPECT_FALSE(Des2610::Get_Str_Limit(exact.get(), set));
     EXPECT_EQ(Des2610::Str_Length(exact.get(), set, 2), 0u);
     EXPECT_EQ(Des2610::Str_Length(exact.get(), set, 1), 50u);
@@ -240,11 +240,11 @@ TEST(MalformedFirmwareImages, StringIndexesWithoutARecordFailTheReader)
     Usb_Dev_Setting set = Zero_Setting();
     EXPECT_EQ(Des2610::SettingAchieve(image.bytes.data(), set), 0);
     EXPECT_EQ(Des2610::getProduct(set, nullptr), "Stereo Fisheye");
-    EXPECT_EQ(set.s_Str_Limit.iProduct, 0xFFFE);
+    EXPECT_EQ(+set.s_Str_Limit.iProduct, 0xFFFE);
     id.iProduct = 5;
     Image image2088 = Make_2088(id);
     EXPECT_EQ(Des2088::SettingAchieve(image2088.bytes.data(), set), 0);
-    EXPECT_EQ(set.s_Addr.iProduct, 0x7970u);
+    EXPECT_EQ(+set.s_Addr.iProduct, 0x7970u);
 }
 
 TEST(MalformedFirmwareImages, The2650ReaderRefusesMoreCharactersThanARecordHolds)
