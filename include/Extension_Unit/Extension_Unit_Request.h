@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "Extension_Unit/Control_Selectors.h"
+
 // USB Video Class request codes of the extension-unit queries.
 enum XU_Query_Code : uint8_t {
     XU_SET_CUR = 0x01,
@@ -74,15 +76,17 @@ struct XU_Request_Templates {
 constexpr XU_Request_Templates XU_Make_Request_Templates(uint16_t unit, uint32_t chunk_preset)
 {
     return {
-        {XU_Get_Len(2, unit, 2), XU_Set_Cur(2, unit, 2)},
-        {XU_Get_Len(3, unit, 1), XU_Get_Cur(3, unit, 1)},
-        {XU_Get_Len(3, unit, 1), XU_Set_Cur(3, unit, 1)},
-        {XU_Get_Len(4, unit, 2), XU_Set_Cur(4, unit, 2)},
-        {XU_Get_Len(5, unit, 2), XU_Get_Cur(5, unit, 2)},
-        {XU_Get_Len(5, unit, 2), XU_Set_Cur(5, unit, 2)},
-        {XU_Get_Len(7, unit, 0), XU_Set_Cur(7, unit, 1, 1), XU_Get_Len(8, unit, 1), XU_Set_Cur(8, unit, 1)},
-        {XU_Get_Len(16, unit, 1), XU_Set_Cur(16, unit, 1), XU_Get_Len(15, unit, chunk_preset)},
-        {XU_Get_Len(15, unit, 1), XU_Get_Len(15, unit, 4096)},
+        {XU_Get_Len(SEL_ISP_ADDR, unit, 2), XU_Set_Cur(SEL_ISP_ADDR, unit, 2)},
+        {XU_Get_Len(SEL_ISP_VAL, unit, 1), XU_Get_Cur(SEL_ISP_VAL, unit, 1)},
+        {XU_Get_Len(SEL_ISP_VAL, unit, 1), XU_Set_Cur(SEL_ISP_VAL, unit, 1)},
+        {XU_Get_Len(SEL_SENSOR_ADDR, unit, 2), XU_Set_Cur(SEL_SENSOR_ADDR, unit, 2)},
+        {XU_Get_Len(SEL_SENSOR_VAL, unit, 2), XU_Get_Cur(SEL_SENSOR_VAL, unit, 2)},
+        {XU_Get_Len(SEL_SENSOR_VAL, unit, 2), XU_Set_Cur(SEL_SENSOR_VAL, unit, 2)},
+        {XU_Get_Len(SEL_FLASH_CMD_INDEX, unit, 0), XU_Set_Cur(SEL_FLASH_CMD_INDEX, unit, 1, 1),
+         XU_Get_Len(SEL_FLASH_CMD_VAL, unit, 1), XU_Set_Cur(SEL_FLASH_CMD_VAL, unit, 1)},
+        {XU_Get_Len(SEL_READ_MODE, unit, 1), XU_Set_Cur(SEL_READ_MODE, unit, 1),
+         XU_Get_Len(SEL_MEM_DATA, unit, chunk_preset)},
+        {XU_Get_Len(SEL_MEM_DATA, unit, 1), XU_Get_Len(SEL_MEM_DATA, unit, 4096)},
     };
 }
 

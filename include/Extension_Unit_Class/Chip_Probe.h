@@ -1,6 +1,7 @@
 #ifndef XU_CAMERA_CHIP_PROBE_H
 #define XU_CAMERA_CHIP_PROBE_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Extension_Unit_Integrate/Extension_Unit_Base_Class.h"
@@ -23,17 +24,11 @@ struct Chip_Probe {
     uint8_t preset;           // value of a register that cannot be read
     bool logs_values;         // writes each value read to the library log
     const Chip_Probe_Row* rows;
-    uint8_t row_count;
+    size_t row_count;
 };
 
 constexpr int16_t kAnyValue = -1;
 constexpr int16_t kAnyOtherValue = -2;
-
-extern const Chip_Probe kProbe_SPCA2650;
-extern const Chip_Probe kProbe_SPCA2281;
-extern const Chip_Probe kProbe_SPCA2085;
-extern const Chip_Probe kProbe_SPCA2620;
-extern const Chip_Probe kProbe_SPCA2282;
 
 // Runs a probe on an initialised unit pair: true and ChipType set when a row matched,
 // false and ChipType untouched otherwise. Transfer failures only lead to no match.

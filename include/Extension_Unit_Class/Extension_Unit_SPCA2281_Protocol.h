@@ -11,6 +11,9 @@ public:
 
     // Chip detection probe: true and ChipType of pextunit set when it recognises a chip.
     static bool This_Is_Me(Extension_Unit_Base_Class* pextunit);
+
+    // Customer piece index -> flash piece number; piece 0 holds the calibration block.
+    static const uint8_t Allow_Read_Flash_Piece_index[2];
 };
 
 #endif

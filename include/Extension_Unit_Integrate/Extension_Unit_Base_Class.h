@@ -46,8 +46,4 @@ public:
 
 typedef Extension_Unit_Base_Class::Chip_Enum Chip_Enum;
 
-// Chip detection on an initialised unit pair: asks the chip classes' probes in their fixed
-// order; true (and ChipType set) when one recognised the chip. Lives with the chip classes.
-bool Detect_Pair_Chip(Extension_Unit_Base_Class* pextunit);
-
 #endif

@@ -1,3 +1,5 @@
+#include "Extension_Unit_Class/Chip_Detection.h"
+
 #include <string>
 
 #include "Extension_Unit_Class/Extension_Unit_SPCA2085_Protocol.h"

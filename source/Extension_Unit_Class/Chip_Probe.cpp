@@ -30,7 +30,7 @@ void Read_Detection_Register(ExtUnit& unit, const XU_Request_Templates& template
 bool Row_Matches(const Chip_Probe& probe, const Chip_Probe_Row& row, const uint8_t (&values)[3])
 {
     if (row.a == kAnyOtherValue) {
-        for (uint8_t i = 0; i < probe.row_count; ++i)
+        for (size_t i = 0; i < probe.row_count; ++i)
             if (probe.rows[i].a == values[0])
                 return false;
     } else if (row.a != values[0]) {
@@ -39,50 +39,7 @@ bool Row_Matches(const Chip_Probe& probe, const Chip_Probe_Row& row, const uint8
     return (row.b == kAnyValue || row.b == values[1]) && (row.c == kAnyValue || row.c == values[2]);
 }
 
-constexpr int16_t kAny = kAnyValue;
-constexpr int16_t kOther = kAnyOtherValue;
-
-constexpr Chip_Probe_Row kRows_SPCA2650[] = {
-    {0x00, kAny, kAny, Chip_Enum::SPCA2650}, {0x04, kAny, kAny, Chip_Enum::SPCA2650},
-    {0xA8, kAny, kAny, Chip_Enum::SPCA2281}, {0xC5, kAny, kAny, Chip_Enum::SPCA2092},
-    {0xC9, kAny, kAny, Chip_Enum::SPCA2085}, {0xD2, kAny, kAny, Chip_Enum::SPCA2620},
-    {0xFF, kAny, kAny, Chip_Enum::SPCA2282},
-};
-constexpr Chip_Probe_Row kRows_SPCA2281[] = {
-    {0xA8, kAny, kAny, Chip_Enum::SPCA2281},
-};
-constexpr Chip_Probe_Row kRows_SPCA2085[] = {
-    {0xC9, 1, 0, Chip_Enum::SPCA2085},
-    {0xD2, 0, 0, Chip_Enum::SPCA2620},
-    {0xC5, 1, 0, Chip_Enum::SPCA2092},
-    {kOther, 0, 2, Chip_Enum::SPCA2650},
-};
-constexpr Chip_Probe_Row kRows_SPCA2620[] = {
-    {0xC9, kAny, kAny, Chip_Enum::SPCA2085},
-    {0xD2, kAny, kAny, Chip_Enum::SPCA2620},
-    {0xC5, kAny, kAny, Chip_Enum::SPCA2092},
-};
-constexpr Chip_Probe_Row kRows_SPCA2282[] = {
-    {0xC9, 1, 0, Chip_Enum::SPCA2085},
-    {0xD2, 0, 0, Chip_Enum::SPCA2620},
-    {0xFF, 0xFF, 0, Chip_Enum::SPCA2282},
-    {0xC5, 1, 0, Chip_Enum::SPCA2092},
-    {kOther, 0, 2, Chip_Enum::SPCA2650},
-};
-
-template <size_t N>
-constexpr uint8_t Count(const Chip_Probe_Row (&)[N])
-{
-    return static_cast<uint8_t>(N);
-}
-
 }  // namespace
-
-const Chip_Probe kProbe_SPCA2650 = {4, 3, 0xFE, true, kRows_SPCA2650, Count(kRows_SPCA2650)};
-const Chip_Probe kProbe_SPCA2281 = {3, 1, 0x00, false, kRows_SPCA2281, Count(kRows_SPCA2281)};
-const Chip_Probe kProbe_SPCA2085 = {4, 3, 0xFE, true, kRows_SPCA2085, Count(kRows_SPCA2085)};
-const Chip_Probe kProbe_SPCA2620 = {4, 1, 0xFE, false, kRows_SPCA2620, Count(kRows_SPCA2620)};
-const Chip_Probe kProbe_SPCA2282 = {4, 3, 0xFE, true, kRows_SPCA2282, Count(kRows_SPCA2282)};
 
 bool Run_Chip_Probe(const Chip_Probe& probe, Extension_Unit_Base_Class* pextunit)
 {
@@ -95,7 +52,7 @@ bool Run_Chip_Probe(const Chip_Probe& probe, Extension_Unit_Base_Class* pextunit
         if (probe.logs_values)
             Log_Line(kDetectionLogFormats[i], values[i]);
     }
-    for (uint8_t i = 0; i < probe.row_count; ++i) {
+    for (size_t i = 0; i < probe.row_count; ++i) {
         if (Row_Matches(probe, probe.rows[i], values)) {
             pextunit->ChipType = probe.rows[i].chip;
             return true;

@@ -68,6 +68,11 @@ struct Reset_Form {
     int32_t failure_code;
 };
 
+// The restart of the ISP that every class but the SPCA2650's uses.
+inline constexpr Register_Step Reset_Six_Writes[] = {
+    W(0x2034, 0x00), W(0x2030, 0xFF), W(0x2031, 0x00), W(0x2032, 0x00), W(0x2033, 0x02), W(0x2034, 0x01),
+};
+
 // ---- Flash identification.
 enum class Flash_Id_Form : uint8_t {
     Selectors,       // variant A: commands 0x9F, 0x90, 0xAB through selectors 7, 8, 23
@@ -157,7 +162,7 @@ struct ChipProtocolProfile {
     Chunk_Rule write_chunk;
     bool target_get_len_checked;           // a failed GET_LEN of selector 13 ends a write
     uint32_t target_pause_us;              // pause after the piece target's SET_CUR
-    const uint8_t* customer_pieces;        // Allow_Read_Flash_Piece_index
+    const uint8_t* Allow_Read_Flash_Piece_index;  // customer piece index -> piece number
     size_t customer_piece_count;
     uint16_t exid_piece;
     uint16_t exid_offset;
@@ -166,17 +171,23 @@ struct ChipProtocolProfile {
     Download_Facts download;
 };
 
-extern const ChipProtocolProfile SPCA2620_Profile;
+// The profiles the subclasses drive under an identity of their own (each defined in the
+// file of its class).
 extern const ChipProtocolProfile SPCA2650_Profile;
-extern const ChipProtocolProfile SPCA2282_Profile;
-extern const ChipProtocolProfile SPCA2281_Profile;
 extern const ChipProtocolProfile SPCA2085_Profile;
-extern const ChipProtocolProfile SPCA2092_Profile;
 
-// The flash status-register tables (Flash_Status_Sequences.cpp).
-extern const Flash_Reg_Table SPCA2650_Flash_Reg;
-extern const Flash_Reg_Table SPCA2281_Flash_Reg;
-extern const Flash_Reg_Table SPCA2085_Flash_Reg;
-extern const Flash_Reg_Table No_Flash_Reg;
+// The same chip under another class identity.
+inline ChipProtocolProfile Renamed(ChipProtocolProfile profile, const char* name, Chip_Enum chip)
+{
+    profile.model_name = name;
+    profile.chip = chip;
+    return profile;
+}
+
+template <typename T, size_t N>
+constexpr size_t Count_Of(const T (&)[N])
+{
+    return N;
+}
 
 #endif

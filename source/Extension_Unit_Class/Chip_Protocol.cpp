@@ -3,7 +3,7 @@
 #include "Extension_Unit_Class/Chip_Protocol.h"
 
 #include "Chip_Profile.h"
-#include "Flash_Selectors.h"
+#include "Flash_Piece.h"
 #include "Extension_Unit/XU_Platform.h"
 #include "Extension_Unit/Library_Log.h"
 #include "Extension_Unit/XU_Types.h"

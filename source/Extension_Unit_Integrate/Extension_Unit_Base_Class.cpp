@@ -1,5 +1,7 @@
 #include "Extension_Unit_Integrate/Extension_Unit_Base_Class.h"
 
+#include "Extension_Unit_Class/Chip_Detection.h"
+
 namespace {
 constexpr uint16_t kUnit1Id = 3;
 constexpr uint16_t kUnit2Id = 4;

@@ -3,23 +3,6 @@
 #include "camera_api.h"
 #include "camera_api/Camera_Device_Set.h"
 
-PVOID pAss = nullptr;
-
-int32_t Rescan_Device_Set()
-{
-    if (pAss == nullptr)
-        pAss = CreatCameraASS();
-    return GetCameraASSDeviceInit(pAss);
-}
-
-void Release_Device_Set()
-{
-    if (pAss == nullptr)
-        return;
-    DelCameraASS(pAss);
-    pAss = nullptr;
-}
-
 extern "C" int32_t Camera_Count(int* Number)
 {
     const int32_t count = Rescan_Device_Set();

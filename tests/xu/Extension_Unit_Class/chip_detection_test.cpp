@@ -6,7 +6,10 @@
 
 #include <linux/usb/video.h>
 
-#include "Extension_Unit_Class/Chip_Probe.h"
+#include "Extension_Unit_Class/Extension_Unit_SPCA2085_Protocol.h"
+#include "Extension_Unit_Class/Extension_Unit_SPCA2281_Protocol.h"
+#include "Extension_Unit_Class/Extension_Unit_SPCA2282_Protocol.h"
+#include "Extension_Unit_Class/Extension_Unit_SPCA2620_Protocol.h"
 #include "Extension_Unit_Class/Extension_Unit_Factory.h"
 #include "chip_profile.h"
 #include "chip_profiles.h"
@@ -116,7 +119,7 @@ TEST(ChipDetectionTraffic, CameraOnWhichEveryTransferFailsIsNotRecognised)
 
 struct ProbeCase {
     const char* proves;
-    const Chip_Probe* probe;
+    bool (*probe)(Extension_Unit_Base_Class*);
     uint8_t a, b, c;
     bool matches;
     uint32_t chip;
@@ -131,24 +134,24 @@ TEST_P(SingleProbe, DecidesByItsTableAndLeavesTheKindAloneWithoutAMatch)
     Extension_Unit_Base_Class pair(rig.fd);
     pair.init();
     pair.ChipType = 0x777;
-    EXPECT_EQ(Run_Chip_Probe(*c.probe, &pair), c.matches) << c.proves;
+    EXPECT_EQ(c.probe(&pair), c.matches) << c.proves;
     EXPECT_EQ(pair.ChipType, c.matches ? c.chip : 0x777u) << c.proves;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, SingleProbe,
     ::testing::Values(
-        ProbeCase{"SPCA2085 probe: 0xC9 1 0", &kProbe_SPCA2085, 0xC9, 1, 0, true, 0x102},
-        ProbeCase{"SPCA2085 probe: 0xD2 0 0", &kProbe_SPCA2085, 0xD2, 0, 0, true, 0x100},
-        ProbeCase{"SPCA2085 probe: 0xC9 never falls to the any-value row", &kProbe_SPCA2085, 0xC9, 0, 2, false, 0},
-        ProbeCase{"SPCA2085 probe: 0xD2 0 2 has no row", &kProbe_SPCA2085, 0xD2, 0, 2, false, 0},
-        ProbeCase{"SPCA2085 probe: 0xFF has no row of its own there", &kProbe_SPCA2085, 0xFF, 0, 2, true, 0x105},
-        ProbeCase{"SPCA2282 probe: 0xFF 0xFF 0", &kProbe_SPCA2282, 0xFF, 0xFF, 0, true, 0x106},
-        ProbeCase{"SPCA2282 probe: 0xFF never falls to the any-value row", &kProbe_SPCA2282, 0xFF, 0, 2, false, 0},
-        ProbeCase{"SPCA2282 probe: any other value, 0 and 2", &kProbe_SPCA2282, 0x10, 0, 2, true, 0x105},
-        ProbeCase{"SPCA2620 probe decides on 0x20FF alone", &kProbe_SPCA2620, 0xC5, 9, 9, true, 0x103},
-        ProbeCase{"SPCA2620 probe: 0x00 has no row", &kProbe_SPCA2620, 0x00, 0, 0, false, 0},
-        ProbeCase{"SPCA2281 probe asks unit 3, where this chip has no registers", &kProbe_SPCA2281, 0xA8, 0, 0, false,
+        ProbeCase{"SPCA2085 probe: 0xC9 1 0", Extension_Unit_SPCA2085_Protocol::This_Is_Me, 0xC9, 1, 0, true, 0x102},
+        ProbeCase{"SPCA2085 probe: 0xD2 0 0", Extension_Unit_SPCA2085_Protocol::This_Is_Me, 0xD2, 0, 0, true, 0x100},
+        ProbeCase{"SPCA2085 probe: 0xC9 never falls to the any-value row", Extension_Unit_SPCA2085_Protocol::This_Is_Me, 0xC9, 0, 2, false, 0},
+        ProbeCase{"SPCA2085 probe: 0xD2 0 2 has no row", Extension_Unit_SPCA2085_Protocol::This_Is_Me, 0xD2, 0, 2, false, 0},
+        ProbeCase{"SPCA2085 probe: 0xFF has no row of its own there", Extension_Unit_SPCA2085_Protocol::This_Is_Me, 0xFF, 0, 2, true, 0x105},
+        ProbeCase{"SPCA2282 probe: 0xFF 0xFF 0", Extension_Unit_SPCA2282_Protocol::This_Is_Me, 0xFF, 0xFF, 0, true, 0x106},
+        ProbeCase{"SPCA2282 probe: 0xFF never falls to the any-value row", Extension_Unit_SPCA2282_Protocol::This_Is_Me, 0xFF, 0, 2, false, 0},
+        ProbeCase{"SPCA2282 probe: any other value, 0 and 2", Extension_Unit_SPCA2282_Protocol::This_Is_Me, 0x10, 0, 2, true, 0x105},
+        ProbeCase{"SPCA2620 probe decides on 0x20FF alone", Extension_Unit_SPCA2620_Protocol::This_Is_Me, 0xC5, 9, 9, true, 0x103},
+        ProbeCase{"SPCA2620 probe: 0x00 has no row", Extension_Unit_SPCA2620_Protocol::This_Is_Me, 0x00, 0, 0, false, 0},
+        ProbeCase{"SPCA2281 probe asks unit 3, where this chip has no registers", Extension_Unit_SPCA2281_Protocol::This_Is_Me, 0xA8, 0, 0, false,
                   0}),
     [](const ::testing::TestParamInfo<ProbeCase>& info) { return "Case" + std::to_string(info.index); });
 

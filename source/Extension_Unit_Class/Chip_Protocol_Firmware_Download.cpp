@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Chip_Profile.h"
-#include "Flash_Selectors.h"
+#include "Flash_Piece.h"
 #include "Extension_Unit/Little_Endian.h"
 #include "Extension_Unit_Class/Chip_Protocol.h"
 #include "Extension_Unit/XU_Platform.h"
@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint8_t SEL_ROM_CODE = 22;
 constexpr uint32_t kRomCodePauseUs = 10000;
 
 // The ROM-code block: two zero bytes, then 0xFF.

@@ -10,7 +10,6 @@ const char Serial_Flash_Type_Name[7][256] = {"SF_PMC", "SF_SST", "SF_MX", "SF_EO
 namespace {
 // Identification commands of variant A, one answer word each.
 constexpr uint8_t kIdentifyCommands[3] = {0x9F, 0x90, 0xAB};
-constexpr uint16_t kFlashIdSelector = 23;
 
 // Transfer engine: 0x9F out, three bytes back, then the start and its status read.
 constexpr Register_Step Engine_Identify[] = {
@@ -46,8 +45,8 @@ void ChipProtocol::Read_Flash_Id_Words(uint32_t words[3])
             continue;
         Load_Command_Slot(unit, Profile().templates, SF_IDENTIFY_SLOT, kIdentifyCommands[k]);
         uint8_t answer[3] = {0, 0, 0};
-        _Windows_UVC_XU_control_ get_len = XU_Get_Len(kFlashIdSelector, Profile().isp_unit, 3);
-        _Windows_UVC_XU_control_ get_cur = XU_Get_Cur(kFlashIdSelector, Profile().isp_unit, 3);
+        _Windows_UVC_XU_control_ get_len = XU_Get_Len(SEL_FLASH_ID, Profile().isp_unit, 3);
+        _Windows_UVC_XU_control_ get_cur = XU_Get_Cur(SEL_FLASH_ID, Profile().isp_unit, 3);
         get_cur.p_data = answer;
         unit->EXT_UNIT_IO(&get_len);
         unit->EXT_UNIT_IO(&get_cur);

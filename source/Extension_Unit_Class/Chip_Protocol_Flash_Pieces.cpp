@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Chip_Profile.h"
-#include "Flash_Selectors.h"
+#include "Flash_Piece.h"
 #include "Extension_Unit/Little_Endian.h"
 #include "Extension_Unit/XU_Platform.h"
 #include "Extension_Unit/Library_Log.h"
@@ -146,14 +146,14 @@ int32_t ChipProtocol::Read_Flash_Piece(uint16_t index, uint8_t* Read_buff)
 {
     if (!Permission_id.Is_Support_Customer_Flash_RW() || index >= Profile().customer_piece_count)
         return XU_NOT_SUPPORTED;
-    return Read_ISP_Mem_Piece(Profile().customer_pieces[index], Read_buff);
+    return Read_ISP_Mem_Piece(Profile().Allow_Read_Flash_Piece_index[index], Read_buff);
 }
 
 int32_t ChipProtocol::Write_Flash_Piece(uint16_t index, uint8_t* Write_buff)
 {
     if (!Permission_id.Is_Support_Customer_Flash_RW() || index >= Profile().customer_piece_count)
         return XU_NOT_SUPPORTED;
-    return Write_ISP_Mem_Piece(Profile().customer_pieces[index], Write_buff);
+    return Write_ISP_Mem_Piece(Profile().Allow_Read_Flash_Piece_index[index], Write_buff);
 }
 
 int32_t ChipProtocol::Read_Exid(uint8_t* val)
