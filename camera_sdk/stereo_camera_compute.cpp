@@ -3,10 +3,9 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <exception>
+#include <functional>
 
-#include "compute_thread_marker.h"
 #include "depth_geometry.h"
 #include "depth_image.h"
 #include "stereo_matcher.h"
@@ -40,10 +39,10 @@ bool StereoCamera::startStereoCompute()
 bool StereoCamera::stopStereoCompute()
 {
     m_computing = false;
-    // Wake the compute thread where it waits for a captured pair, and every caller
-    // waiting for a disparity; taking each lock first means no waiter misses the flag.
-    { std::lock_guard<std::mutex> lock(m_captureMutex); }
-    m_captureCond.notify_all();
+    // Wake the compute thread where it waits for a captured pair (the device may deliver
+    // nothing for a while), and every caller waiting for a disparity; taking the lock first
+    // means no waiter misses the flag.
+    wakeCaptureWaiters();
     { std::lock_guard<std::mutex> lock(m_computeMutex); }
     m_computeCond.notify_all();
     if (!m_computeThread) return true;
@@ -53,75 +52,115 @@ bool StereoCamera::stopStereoCompute()
     return true;
 }
 
-// Matching one pair takes longer than a camera frame on the robot's two cores, so two
-// lanes match in turn, each with its own matcher and buffers: while one matches a pair the
-// other takes the next. Every pair is matched exactly as alone, and each lane publishes only
-// after the other lane has published any earlier pair it holds, so disparities come out in
-// the order of their pairs.
-struct StereoCamera::MatchLanes {
-    static constexpr int count = 2;
-    uint64_t lastTaken = 0;  // guarded by m_captureMutex
-    // Publication number of the pair each lane holds until it is published, 0 when none.
-    std::atomic<uint64_t> holding[count];
-
-    MatchLanes()
-    {
-        for (std::atomic<uint64_t>& held : holding) held = 0;
-    }
+// Matching one pair takes about a camera frame's time on one core, so two lanes match, each
+// with its own matcher: the compute thread, which also takes every pair, and a helper thread
+// that the compute thread starts and joins. The compute thread hands a pair to the helper
+// when it is free and matches it itself otherwise. Every pair is matched exactly as alone,
+// and disparities are published in the order of their pairs. Both are plain threads of the
+// camera: OpenCV's own pool stays free for the parallel calls of the kit and of the program.
+struct StereoCamera::MatchJob {
+    cv::Mat left, right, rectFirst;
+    std::chrono::microseconds timestamp{0};
+    uint64_t order = 0;  // 1 for the first pair compute took, then counting
 };
 
-void StereoCamera::runMatchLane(MatchLanes& lanes, int index)
-{
-    std::atomic<uint64_t>& mine = lanes.holding[index];
-    std::atomic<uint64_t>& other = lanes.holding[1 - index];
-    ComputeThreadMarker marker(this, &lanes.lastTaken, &mine);
-    cv::Ptr<cv::StereoMatcher> matcher = createStereoMatcher(m_algorithm);
+struct StereoCamera::MatchLane {
+    explicit MatchLane(int algorithm) : matcher(createStereoMatcher(algorithm)) {}
+    cv::Ptr<cv::StereoMatcher> matcher;
     StereoMatchScratch scratch;
-    cv::Mat left, right, rectFirst, disparity;
-    std::chrono::microseconds timestamp(0);
+};
 
-    while (m_computing) {
-        try {
-            if (!getRectStereoFrame(left, right, rectFirst, timestamp)) {
-                mine = 0;
-                usleep(failedPassBackoffUs);
-                continue;
-            }
-            if (matcher) {
-                computeDisparity(*matcher, m_algorithm, left, right, scratch, disparity);
-            } else {
-                disparity.release();
-            }
-            while (m_computing && other != 0 && other < mine) usleep(200);
-            std::lock_guard<std::mutex> lock(m_computeMutex);
-            rectFirst.copyTo(m_computeFrame.first);
-            disparity.copyTo(m_computeFrame.second);
-            m_computeFrame.timestamp = timestamp;
-            ++m_computeSeq;
-            mine = 0;
-            m_computeCond.notify_all();
-            usleep(1000);
-        } catch (const std::exception& error) {
-            // A bad frame or table must not end the lane: the camera keeps computing.
-            mine = 0;
-            m_log->runTimeError("Stereo compute pass failed: %s\n", error.what());
-            usleep(failedPassBackoffUs);
-        }
+struct StereoCamera::MatchLanes {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool helperBusy = false;  // the helper holds helperJob
+    bool stopping = false;
+    MatchJob helperJob;
+    uint64_t finished = 0;  // order of the last pair published (or given up)
+};
+
+void StereoCamera::matchAndPublish(MatchLanes& lanes, MatchLane& lane, MatchJob& job)
+{
+    cv::Mat disparity;
+    bool matched = true;
+    try {
+        if (lane.matcher) computeDisparity(*lane.matcher, m_algorithm, job.left, job.right, lane.scratch, disparity);
+    } catch (const std::exception& error) {
+        // A bad pair must not end computing: it is left out and the lanes go on.
+        matched = false;
+        m_log->runTimeError("Stereo compute pass failed: %s\n", error.what());
     }
-    matcher.release();
+    {
+        std::unique_lock<std::mutex> turn(lanes.lock);
+        lanes.changed.wait(turn, [&] { return lanes.finished + 1 == job.order; });
+    }
+    if (matched) {
+        // The job's images are its own (new for every pair), so publication takes them over.
+        std::lock_guard<std::mutex> lock(m_computeMutex);
+        m_computeFrame.first = job.rectFirst;
+        m_computeFrame.second = disparity;
+        m_computeFrame.timestamp = job.timestamp;
+        ++m_computeSeq;
+        m_computeCond.notify_all();
+        usleep(1000);
+    }
+    std::lock_guard<std::mutex> turn(lanes.lock);
+    lanes.finished = job.order;
+    lanes.changed.notify_all();
+}
+
+void StereoCamera::helperLane(MatchLanes& lanes)
+{
+    MatchLane lane(m_algorithm);
+    std::unique_lock<std::mutex> lock(lanes.lock);
+    for (;;) {
+        lanes.changed.wait(lock, [&] { return lanes.helperBusy || lanes.stopping; });
+        if (!lanes.helperBusy) break;
+        MatchJob job = std::move(lanes.helperJob);
+        lock.unlock();
+        matchAndPublish(lanes, lane, job);
+        lock.lock();
+        lanes.helperBusy = false;
+    }
 }
 
 void StereoCamera::computeLoop()
 {
     MatchLanes lanes;
-    // The compute thread runs one lane, a worker of OpenCV's pool the other (where OpenCV
-    // has no free worker the lanes run one after the other on this thread).
-    cv::parallel_for_(
-        cv::Range(0, MatchLanes::count),
-        [&](const cv::Range& range) {
-            for (int index = range.start; index < range.end; ++index) runMatchLane(lanes, index);
-        },
-        MatchLanes::count);
+    std::thread helper(&StereoCamera::helperLane, this, std::ref(lanes));
+    MatchLane lane(m_algorithm);
+    uint64_t taken = 0;
+    while (m_computing) {
+        MatchJob job;
+        bool got = false;
+        try {
+            // Without tables no pair can come; the getter would only repeat its error line.
+            got = rectifyTablesReady() && getRectStereoFrame(job.left, job.right, job.rectFirst, job.timestamp);
+        } catch (const std::exception& error) {
+            m_log->runTimeError("Stereo compute pass failed: %s\n", error.what());
+        }
+        if (!got) {
+            usleep(failedPassBackoffUs);
+            continue;
+        }
+        job.order = ++taken;
+        {
+            std::lock_guard<std::mutex> lock(lanes.lock);
+            if (!lanes.helperBusy) {
+                lanes.helperJob = std::move(job);
+                lanes.helperBusy = true;
+                lanes.changed.notify_all();
+                continue;
+            }
+        }
+        matchAndPublish(lanes, lane, job);
+    }
+    {
+        std::lock_guard<std::mutex> lock(lanes.lock);
+        lanes.stopping = true;
+    }
+    lanes.changed.notify_all();
+    helper.join();
     m_log->runTimeInfo("Exit compute disparity worker ...\n");
 }
 
@@ -142,25 +181,30 @@ void StereoCamera::prepareDepthGeometry(DepthGeometry& geometry, int width) cons
 bool StereoCamera::getDepthFrame(cv::Mat& depthImage, bool, std::chrono::microseconds& timestamp)
 {
     if (!m_computing) return false;
-    thread_local cv::Mat disparity, rectFirst, distances;
+    if (tablesMissing({&depthImage})) return false;
+    cv::Mat disparity, rectFirst;
     const bool streamed = m_transmit && m_transmode == 4 && m_depthmode == 2;
     {
         std::unique_lock<std::mutex> lock(m_computeMutex);
         if (!waitComputePublication(lock)) return false;
-        m_computeFrame.second.copyTo(disparity);
+        disparity = m_computeFrame.second.clone();
         // Only the stream shows the first image beside the depth.
-        if (streamed) m_computeFrame.first.copyTo(rectFirst);
+        if (streamed) rectFirst = m_computeFrame.first.clone();
         timestamp = m_computeFrame.timestamp;
     }
-    if (disparity.empty()) return false;
+    if (disparity.empty() || disparity.type() != CV_32FC1) return false;
 
     thread_local DepthGeometry geometry;
+    thread_local cv::Mat image, distances;
     prepareDepthGeometry(geometry, disparity.cols);
-    colourDepthImage(disparity, geometry, m_minDepth, m_maxDepth, depthImage, distances);
-    cv::flip(depthImage, depthImage, -1);
+    colourDepthImage(disparity, geometry, m_minDepth, m_maxDepth, image, distances);
+    // The flip writes a new image: what the caller kept of an earlier frame stays as it was.
+    cv::Mat turned;
+    cv::flip(image, turned, -1);
+    depthImage = turned;
 
     if (streamed) {
-        thread_local cv::Mat joined;
+        cv::Mat joined;
         cv::hconcat(rectFirst, depthImage, joined);
         writeStream(joined);
     }
@@ -170,12 +214,13 @@ bool StereoCamera::getDepthFrame(cv::Mat& depthImage, bool, std::chrono::microse
 bool StereoCamera::getDepthFrame(cv::Mat& disparity, cv::Mat& depth)
 {
     if (disparity.empty() || disparity.type() != CV_32FC1) {
-        depth.create(disparity.size(), CV_32FC1);
-        depth.setTo(cv::Scalar::all(-1));
-        return !depth.empty();
+        depth.release();
+        return false;
     }
     thread_local DepthGeometry geometry;
     prepareDepthGeometry(geometry, disparity.cols);
-    floatDepthMap(disparity, geometry, m_minDepth, m_maxDepth, depth);
+    cv::Mat map;
+    floatDepthMap(disparity, geometry, m_minDepth, m_maxDepth, map);
+    depth = map;
     return !depth.empty();
 }

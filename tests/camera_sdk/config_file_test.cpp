@@ -161,13 +161,15 @@ TEST(ConfigFileTest, MalformedFilesAreRefusedWithoutThrowing)
     struct Case {
         const char* what;
         const char* text;
+        const char* reason;  // the line before the refusal, naming what is wrong with the file
     };
     const Case cases[] = {
-        {"not YAML at all", "\x01\x02 this { is : not [ yaml\n"},
-        {"plain scalar instead of a matrix", "%YAML:1.0\n---\nDeviceNode: 3\n"},
+        {"not YAML at all", "\x01\x02 this { is : not [ yaml\n", " is not a text file!\n"},
+        {"plain scalar instead of a matrix", "%YAML:1.0\n---\nDeviceNode: 3\n", nullptr},
         {"frame size with one element",
          "%YAML:1.0\n---\nDeviceNode: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 1. ]\n"
-         "FrameSize: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 928. ]\n"},
+         "FrameSize: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 928. ]\n",
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,7 +178,8 @@ TEST(ConfigFileTest, MalformedFilesAreRefusedWithoutThrowing)
         ExposedCamera camera(0);
         const LoadResult result = load(camera, path);
         EXPECT_FALSE(result.loaded);
-        EXPECT_EQ(result.err, "Read A NULL File," + path + " not loaded!\n");
+        const std::string reason = c.reason ? "Configuration file " + path + c.reason : "";
+        EXPECT_EQ(result.err, reason + "Read A NULL File," + path + " not loaded!\n");
     }
 }
 

@@ -17,6 +17,7 @@ void prepareGeometry(ExposedCamera& camera, int depthmode)
     camera.m_translation = (cv::Mat_<double>(3, 1) << 30.0, 40.0, 0.0);
     camera.m_rectCameraMatrix = (cv::Mat_<double>(3, 3) << 232, 0, 231.5, 0, 232, 199.5, 0, 0, 1);
     camera.m_depthmode = depthmode;
+    camera.installIdentityTables(cv::Size(464, 400));
 }
 
 // Runs the getter while the test publishes the same frame until the getter has taken one.

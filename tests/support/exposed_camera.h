@@ -57,6 +57,23 @@ public:
         m_translation = left[4].clone();
     }
 
+    // Identity rectification tables of the given size in both geometries, for tests that
+    // publish frames themselves but need the camera to count as rectifying.
+    void installIdentityTables(cv::Size size)
+    {
+        cv::Mat mapX(size, CV_32FC1), mapY(size, CV_32FC1);
+        for (int i = 0; i < size.height; ++i) {
+            for (int j = 0; j < size.width; ++j) {
+                mapX.at<float>(i, j) = static_cast<float>(j);
+                mapY.at<float>(i, j) = static_cast<float>(i);
+            }
+        }
+        for (int side = 0; side < 2; ++side) {
+            m_perspMap[side][0] = m_longlatMap[side][0] = mapX;
+            m_perspMap[side][1] = m_longlatMap[side][1] = mapY;
+        }
+    }
+
     // Announces the frame already published once more, without copying it again.
     void republishComputeFrame()
     {
