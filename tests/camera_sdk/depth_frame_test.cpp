@@ -116,3 +116,16 @@ TEST(DepthFrameTest, EmptyPublishedDisparityGivesFalse)
                                  [&] { return camera.getDepthFrame(image, true, timestamp); }));
     EXPECT_TRUE(image.empty()) << "the output is not touched";
 }
+
+// A disparity the float map cannot use is refused, not answered with a map of -1.
+TEST(DepthFrameTest, FloatMapRefusesADisparityThatIsNotFloat)
+{
+    ExposedCamera camera(0);
+    prepareGeometry(camera, 2);
+    for (const int type : {CV_64FC1, CV_16SC1, CV_32FC3}) {
+        SCOPED_TRACE(cv::typeToString(type));
+        cv::Mat disparity(4, 6, type, cv::Scalar::all(23.2)), depth(2, 2, CV_32FC1, cv::Scalar(5));
+        EXPECT_FALSE(camera.getDepthFrame(disparity, depth));
+        EXPECT_TRUE(depth.empty()) << "no stale map is left in the output";
+    }
+}
