@@ -11,7 +11,7 @@
 #include "Extension_Unit/ExtUnit.h"
 #include "Extension_Unit_Class/Access_Settings.h"
 #include "Extension_Unit_Class/KAVR_Extension_Unit_Oper.h"
-#include "Linux_V4L2_Enum/XU_Platform.h"
+#include "Extension_Unit/XU_Platform.h"
 #include "chip_profile.h"
 #include "isp_register_read.h"
 #include "output_capture.h"
