@@ -36,8 +36,8 @@ public:
     void publishComputeFrame(const cv::Mat& first, const cv::Mat& disparity, std::chrono::microseconds timestamp)
     {
         std::lock_guard<std::mutex> lock(m_computeMutex);
-        first.copyTo(m_computeFrame.first);
-        disparity.copyTo(m_computeFrame.second);
+        m_computeFrame.first = first.clone();
+        m_computeFrame.second = disparity.clone();
         m_computeFrame.timestamp = timestamp;
         ++m_computeSeq;
         m_computeCond.notify_all();
