@@ -182,7 +182,7 @@ private:
     struct MatchLanes;
     struct MatchLane;
     struct MatchJob;
-    void helperLane(MatchLanes& lanes);
+    void matchLane(MatchLanes& lanes);
     void matchAndPublish(MatchLanes& lanes, MatchLane& lane, MatchJob& job);
     void prepareDepthGeometry(DepthGeometry& geometry, int width) const;
     void buildRectifyTables(float scale);

@@ -53,11 +53,12 @@ bool StereoCamera::stopStereoCompute()
 }
 
 // Matching one pair takes about a camera frame's time on one core, so two lanes match, each
-// with its own matcher: the compute thread, which also takes every pair, and a helper thread
-// that the compute thread starts and joins. The compute thread hands a pair to the helper
-// when it is free and matches it itself otherwise. Every pair is matched exactly as alone,
-// and disparities are published in the order of their pairs. Both are plain threads of the
-// camera: OpenCV's own pool stays free for the parallel calls of the kit and of the program.
+// with its own matcher: the compute thread and a helper thread that the compute thread
+// starts and joins. One lane at a time takes the next pair (the other is matching), so every
+// pair is taken by exactly one lane and none is lost while a lane is free; each pair is
+// matched exactly as alone, and disparities are published in the order of their pairs. Both
+// are plain threads of the camera: OpenCV's own pool stays free for the parallel calls of
+// the kit and of the program.
 struct StereoCamera::MatchJob {
     cv::Mat left, right, rectFirst;
     std::chrono::microseconds timestamp{0};
@@ -71,12 +72,11 @@ struct StereoCamera::MatchLane {
 };
 
 struct StereoCamera::MatchLanes {
+    std::mutex taking;  // held by the lane that waits for and takes the next pair
+    uint64_t taken = 0;  // guarded by taking
     std::mutex lock;
     std::condition_variable changed;
-    bool helperBusy = false;  // the helper holds helperJob
-    bool stopping = false;
-    MatchJob helperJob;
-    uint64_t finished = 0;  // order of the last pair published (or given up)
+    uint64_t finished = 0;  // order of the last pair published (or given up), guarded by lock
 };
 
 void StereoCamera::matchAndPublish(MatchLanes& lanes, MatchLane& lane, MatchJob& job)
@@ -109,57 +109,37 @@ void StereoCamera::matchAndPublish(MatchLanes& lanes, MatchLane& lane, MatchJob&
     lanes.changed.notify_all();
 }
 
-void StereoCamera::helperLane(MatchLanes& lanes)
+void StereoCamera::matchLane(MatchLanes& lanes)
 {
     MatchLane lane(m_algorithm);
-    std::unique_lock<std::mutex> lock(lanes.lock);
-    for (;;) {
-        lanes.changed.wait(lock, [&] { return lanes.helperBusy || lanes.stopping; });
-        if (!lanes.helperBusy) break;
-        MatchJob job = std::move(lanes.helperJob);
-        lock.unlock();
+    while (m_computing) {
+        MatchJob job;
+        bool got = false;
+        {
+            std::lock_guard<std::mutex> taking(lanes.taking);
+            if (!m_computing) break;
+            try {
+                // Without tables no pair can come; the getter would only repeat its error line.
+                got = rectifyTablesReady() &&
+                      getRectStereoFrame(job.left, job.right, job.rectFirst, job.timestamp);
+            } catch (const std::exception& error) {
+                m_log->runTimeError("Stereo compute pass failed: %s\n", error.what());
+            }
+            if (got) job.order = ++lanes.taken;
+        }
+        if (!got) {
+            usleep(failedPassBackoffUs);
+            continue;
+        }
         matchAndPublish(lanes, lane, job);
-        lock.lock();
-        lanes.helperBusy = false;
     }
 }
 
 void StereoCamera::computeLoop()
 {
     MatchLanes lanes;
-    std::thread helper(&StereoCamera::helperLane, this, std::ref(lanes));
-    MatchLane lane(m_algorithm);
-    uint64_t taken = 0;
-    while (m_computing) {
-        MatchJob job;
-        bool got = false;
-        try {
-            // Without tables no pair can come; the getter would only repeat its error line.
-            got = rectifyTablesReady() && getRectStereoFrame(job.left, job.right, job.rectFirst, job.timestamp);
-        } catch (const std::exception& error) {
-            m_log->runTimeError("Stereo compute pass failed: %s\n", error.what());
-        }
-        if (!got) {
-            usleep(failedPassBackoffUs);
-            continue;
-        }
-        job.order = ++taken;
-        {
-            std::lock_guard<std::mutex> lock(lanes.lock);
-            if (!lanes.helperBusy) {
-                lanes.helperJob = std::move(job);
-                lanes.helperBusy = true;
-                lanes.changed.notify_all();
-                continue;
-            }
-        }
-        matchAndPublish(lanes, lane, job);
-    }
-    {
-        std::lock_guard<std::mutex> lock(lanes.lock);
-        lanes.stopping = true;
-    }
-    lanes.changed.notify_all();
+    std::thread helper(&StereoCamera::matchLane, this, std::ref(lanes));
+    matchLane(lanes);
     helper.join();
     m_log->runTimeInfo("Exit compute disparity worker ...\n");
 }
