@@ -113,8 +113,12 @@ TEST(CaptureFrameKindTest, GreyFramesAreConvertedOtherKindsSkipped)
         ASSERT_TRUE(camera.startCapture(false, false));
         cv::Mat left, right;
         std::chrono::microseconds timestamp(0);
-        ASSERT_TRUE(camera.getStereoFrame(left, right, timestamp));
+        std::future<bool> pair =
+            std::async(std::launch::async, [&] { return camera.getStereoFrame(left, right, timestamp); });
+        const bool published = pair.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
         camera.stopCapture();
+        ASSERT_TRUE(published) << "no pair of a grey device was published";
+        ASSERT_TRUE(pair.get());
         ASSERT_EQ(left.type(), CV_8UC3);
         ASSERT_EQ(right.type(), CV_8UC3);
         std::vector<cv::Mat> channels;
