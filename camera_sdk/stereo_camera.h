@@ -147,8 +147,6 @@ protected:
     AtomicFrameSize m_rawFrameSize;
     cv::Size m_rectFrameSize;
     TimeFrame m_captureFrame;
-    // Published by assigning new images, never by writing into the ones published before, so
-    // a reader may keep a view of them after it let the lock go.
     TimeFrame m_computeFrame;
     cv::Mat m_leftXi, m_leftRotation, m_leftIntrinsic, m_leftDistortion;
     cv::Mat m_rightXi, m_rightRotation, m_rightIntrinsic, m_rightDistortion;

@@ -167,10 +167,9 @@ bool StereoCamera::getDepthFrame(cv::Mat& depthImage, bool, std::chrono::microse
     {
         std::unique_lock<std::mutex> lock(m_computeMutex);
         if (!waitComputePublication(lock)) return false;
-        // Views suffice: a publication replaces the published images, it never writes into them.
-        disparity = m_computeFrame.second;
+        disparity = m_computeFrame.second.clone();
         // Only the stream shows the first image beside the depth.
-        if (streamed) rectFirst = m_computeFrame.first;
+        if (streamed) rectFirst = m_computeFrame.first.clone();
         timestamp = m_computeFrame.timestamp;
     }
     if (disparity.empty() || disparity.type() != CV_32FC1) return false;

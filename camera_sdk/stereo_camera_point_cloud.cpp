@@ -153,9 +153,8 @@ bool StereoCamera::takeCloudFrame(cv::Mat& image, cv::Mat& disparity, cv::Mat& d
 {
     std::unique_lock<std::mutex> lock(m_computeMutex);
     if (!waitComputePublication(lock)) return false;
-    // Views suffice: a publication replaces the published images, it never writes into them.
-    image = m_computeFrame.first;
-    disparity = m_computeFrame.second;
+    image = m_computeFrame.first.clone();
+    disparity = m_computeFrame.second.clone();
     timestamp = m_computeFrame.timestamp;
     if (!colored) lock.unlock();
     // The samplers index the image as B, G, R pixels and the disparity as floats; in the
