@@ -67,6 +67,8 @@ inline void prepareRigGeometry(ExposedCamera& camera, const RigDisparity& rig, i
     camera.installCalibration(stereo.calibration(false), stereo.calibration(true));
     camera.m_rectCameraMatrix = rig.rectCameraMatrix.clone();
     camera.m_depthmode = depthmode;
+    // The depth getters answer only a camera that rectifies.
+    camera.installIdentityTables(rig.disparity.size());
 }
 
 #endif

@@ -20,9 +20,9 @@ cv::Mat rawFrame()
 void KitCapturePass(benchmark::State& state)
 {
     const cv::Mat frame = rawFrame();
-    cv::Mat left, right;
+    cv::Mat colour, left, right;
     for (auto _ : state) {
-        splitRawFrame(frame, kRaw.width >> 2, left, right);
+        splitRawFrame(frame, kRaw.width >> 2, colour, left, right);
         benchmark::DoNotOptimize(left.data);
     }
 }

@@ -105,10 +105,10 @@ void RefDepthFloatPerspective(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(RefDepthColourPerspective)->Name("Ref/DepthColour464x400Perspective")->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(KitDepthColour, perspective, 2)->Name("Kit/DepthColour464x400Perspective")->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(KitDepthColour, longlat, 1)->Name("Kit/DepthColour464x400Longlat")->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(RefDepthFloatPerspective)->Name("Ref/DepthFloat464x400Perspective")->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(KitDepthFloat, perspective, 2)->Name("Kit/DepthFloat464x400Perspective")->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(RefDepthFloatLonglat)->Name("Ref/DepthFloat464x400Longlat")->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(KitDepthFloat, longlat, 1)->Name("Kit/DepthFloat464x400Longlat")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(RefDepthColourPerspective)->Name("Ref/DepthColour464x400Perspective")->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(KitDepthColour, perspective, 2)->Name("Kit/DepthColour464x400Perspective")->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(KitDepthColour, longlat, 1)->Name("Kit/DepthColour464x400Longlat")->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(RefDepthFloatPerspective)->Name("Ref/DepthFloat464x400Perspective")->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(KitDepthFloat, perspective, 2)->Name("Kit/DepthFloat464x400Perspective")->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(RefDepthFloatLonglat)->Name("Ref/DepthFloat464x400Longlat")->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(KitDepthFloat, longlat, 1)->Name("Kit/DepthFloat464x400Longlat")->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);

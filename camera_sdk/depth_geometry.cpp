@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <opencv2/core/hal/intrin.hpp>
+
 namespace {
 constexpr double pi = 3.141592653589793;
 // Sixteenths of a pixel covered by the table: every disparity the 32-disparity matchers give.
@@ -55,4 +57,28 @@ float DepthGeometry::depth(int column, float disparity) const
         return static_cast<float>(baseline * (sinStart[column] * cotDisparity[k] - cosStart[column]));
     }
     return directLonglat(column, disparity);
+}
+
+void DepthGeometry::rowDepths(const float* d, float* z, int cols) const
+{
+    if (mode == perspectiveMode) {
+        const double product = focal * baseline;
+        int j = 0;
+#if CV_SIMD128_64F
+        // Every lane is computed in double, as one pixel is, and the unused ones dropped.
+        const cv::v_float64x2 numerator = cv::v_setall_f64(product);
+        for (; j + 4 <= cols; j += 4) {
+            const cv::v_float32x4 disparity = cv::v_load(d + j);
+            const cv::v_float32x4 distance = cv::v_cvt_f32(numerator / cv::v_cvt_f64(disparity),
+                                                           numerator / cv::v_cvt_f64_high(disparity));
+            cv::v_store(z + j, cv::v_select(disparity > cv::v_setzero_f32(), distance, cv::v_setzero_f32()));
+        }
+#endif
+        for (; j < cols; ++j) {
+            const float distance = static_cast<float>(product / d[j]);
+            z[j] = d[j] > 0 ? distance : 0.0f;
+        }
+        return;
+    }
+    for (int j = 0; j < cols; ++j) z[j] = d[j] > 0 ? depth(j, d[j]) : 0.0f;
 }

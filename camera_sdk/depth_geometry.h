@@ -23,6 +23,10 @@ public:
     // Distance in metres for a pixel at `column` with `disparity` pixels (> 0).
     float depth(int column, float disparity) const;
 
+    // The distances of one row of `cols` pixels: z[j] = depth(j, d[j]) where d[j] > 0, and 0
+    // where it is not. One call per row keeps the per-pixel work a plain loop.
+    void rowDepths(const float* d, float* z, int cols) const;
+
 private:
     float directLonglat(int column, float disparity) const;
 

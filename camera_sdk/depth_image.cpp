@@ -3,13 +3,98 @@
 #include <algorithm>
 #include <mutex>
 
+#include <opencv2/core/hal/intrin.hpp>
+
 #include "depth_color.h"
 
 namespace {
 
-// Rows are shared out to OpenCV's workers in this many stripes; both passes are plain
-// per-pixel arithmetic, so the image is done in a fraction of a frame on two cores.
+// Rows are shared out to OpenCV's workers in this many stripes.
 constexpr int stripes = 8;
+
+// getclolor's rounding (halves away from zero, into 0..255) for any float, without a branch:
+// negative and not-a-number values give 0, values past 255 give 255.
+inline unsigned char channelByte(float value)
+{
+    const float clamped = value > 0 ? (value < 256.0f ? value : 256.0f) : 0.0f;
+    const int whole = static_cast<int>(clamped);
+    const int rounded = whole + (clamped - static_cast<float>(whole) >= 0.5f ? 1 : 0);
+    return static_cast<unsigned char>(rounded < 255 ? rounded : 255);
+}
+
+// One row of the colour map, with the same single-precision steps as getclolor.
+struct ColourRange {
+    float smallest, largest, mid, lowSpan, highSpan, minDepth, maxDepth;
+    bool flat;
+
+    ColourRange(float smallest, float largest, float minDepth, float maxDepth)
+        : smallest(smallest), largest(largest), mid(smallest + (largest - smallest) / 2), lowSpan(mid - smallest),
+          highSpan(largest - mid), minDepth(minDepth), maxDepth(maxDepth), flat(smallest == largest)
+    {
+    }
+};
+
+void colourPixels(const float* z, cv::Vec3b* out, int begin, int end, const ColourRange& c)
+{
+    for (int j = begin; j < end; ++j) {
+        const float v = z[j];
+        const bool shown = !c.flat && v > 0 && v >= c.minDepth && v <= c.maxDepth;
+        const bool low = v <= c.mid;
+        out[j][0] = shown && low ? channelByte((c.mid - v) / c.lowSpan * 255) : 0;
+        out[j][1] = shown ? channelByte(low ? (v - c.smallest) / c.lowSpan * 255 : (c.largest - v) / c.highSpan * 255)
+                          : 0;
+        out[j][2] = shown && !low ? channelByte((v - c.mid) / c.highSpan * 255) : 0;
+    }
+}
+
+#if CV_SIMD128
+// channelByte on four lanes; the packs that follow saturate into 0..255.
+inline cv::v_int32x4 channelLanes(const cv::v_float32x4& value)
+{
+    const cv::v_float32x4 clamped = cv::v_min(cv::v_max(value, cv::v_setzero_f32()), cv::v_setall_f32(256.0f));
+    const cv::v_int32x4 whole = cv::v_trunc(clamped);
+    const cv::v_float32x4 fraction = clamped - cv::v_cvt_f32(whole);
+    // A true lane is all ones (-1): subtracting it adds one.
+    return whole - cv::v_reinterpret_as_s32(fraction >= cv::v_setall_f32(0.5f));
+}
+
+// Four pixels' channels as 32-bit integers.
+inline void colourLanes(const cv::v_float32x4& v, const ColourRange& c, cv::v_int32x4& blue, cv::v_int32x4& green,
+                        cv::v_int32x4& red)
+{
+    const cv::v_float32x4 zero = cv::v_setzero_f32(), scale = cv::v_setall_f32(255.0f);
+    const cv::v_float32x4 mid = cv::v_setall_f32(c.mid), lowSpan = cv::v_setall_f32(c.lowSpan);
+    const cv::v_float32x4 highSpan = cv::v_setall_f32(c.highSpan);
+    const cv::v_float32x4 shown = (v > zero) & (v >= cv::v_setall_f32(c.minDepth)) &
+                                  (v <= cv::v_setall_f32(c.maxDepth));
+    const cv::v_float32x4 low = v <= mid;
+    const cv::v_float32x4 b = (mid - v) / lowSpan * scale;
+    const cv::v_float32x4 gLow = (v - cv::v_setall_f32(c.smallest)) / lowSpan * scale;
+    const cv::v_float32x4 gHigh = (cv::v_setall_f32(c.largest) - v) / highSpan * scale;
+    const cv::v_float32x4 r = (v - mid) / highSpan * scale;
+    blue = channelLanes(cv::v_select(shown & low, b, zero));
+    green = channelLanes(cv::v_select(shown, cv::v_select(low, gLow, gHigh), zero));
+    red = channelLanes(cv::v_select(shown & low, zero, cv::v_select(shown, r, zero)));
+}
+#endif
+
+void colourRow(const float* z, cv::Vec3b* out, int cols, const ColourRange& c)
+{
+    int j = 0;
+#if CV_SIMD128
+    if (!c.flat) {
+        for (; j + 16 <= cols; j += 16) {
+            cv::v_int32x4 b[4], g[4], r[4];
+            for (int k = 0; k < 4; ++k) colourLanes(cv::v_load(z + j + 4 * k), c, b[k], g[k], r[k]);
+            const cv::v_uint8x16 blue = cv::v_pack_u(cv::v_pack(b[0], b[1]), cv::v_pack(b[2], b[3]));
+            const cv::v_uint8x16 green = cv::v_pack_u(cv::v_pack(g[0], g[1]), cv::v_pack(g[2], g[3]));
+            const cv::v_uint8x16 red = cv::v_pack_u(cv::v_pack(r[0], r[1]), cv::v_pack(r[2], r[3]));
+            cv::v_store_interleave(out[j].val, blue, green, red);
+        }
+    }
+#endif
+    colourPixels(z, out, j, cols, c);
+}
 
 }  // namespace
 
@@ -19,7 +104,8 @@ void colourDepthImage(const cv::Mat& disparity, const DepthGeometry& geometry, f
     image.create(disparity.size(), CV_8UC3);
     distances.create(disparity.size(), CV_32FC1);
 
-    // First pass: the distances, kept for the colouring pass, and their range.
+    // First pass: the distance of every pixel with a disparity, kept for the colouring pass,
+    // and the range of those whose disparity passes the gate.
     float largest = 0.0f;
     float smallest = 1e11f;
     std::mutex rangeLock;
@@ -30,11 +116,11 @@ void colourDepthImage(const cv::Mat& disparity, const DepthGeometry& geometry, f
             for (int i = rows.start; i < rows.end; ++i) {
                 const float* d = disparity.ptr<float>(i);
                 float* z = distances.ptr<float>(i);
+                geometry.rowDepths(d, z, disparity.cols);
                 for (int j = 0; j < disparity.cols; ++j) {
-                    if (d[j] <= minDepth) continue;
-                    z[j] = geometry.depth(j, d[j]);
-                    stripeLargest = std::max(stripeLargest, z[j]);
-                    stripeSmallest = std::min(stripeSmallest, z[j]);
+                    const bool gated = d[j] > minDepth;
+                    stripeLargest = gated && z[j] > stripeLargest ? z[j] : stripeLargest;
+                    stripeSmallest = gated && z[j] < stripeSmallest ? z[j] : stripeSmallest;
                 }
             }
             std::lock_guard<std::mutex> guard(rangeLock);
@@ -45,20 +131,14 @@ void colourDepthImage(const cv::Mat& disparity, const DepthGeometry& geometry, f
     if (largest > maxDepth) largest = maxDepth;
     if (smallest < minDepth) smallest = minDepth;
 
+    // Second pass: a pixel with a distance inside the limits gets its colour, every other
+    // pixel is black (no disparity leaves a distance of 0).
+    const ColourRange range(smallest, largest, minDepth, maxDepth);
     cv::parallel_for_(
         cv::Range(0, disparity.rows),
         [&](const cv::Range& rows) {
             for (int i = rows.start; i < rows.end; ++i) {
-                const float* d = disparity.ptr<float>(i);
-                const float* z = distances.ptr<float>(i);
-                cv::Vec3b* out = image.ptr<cv::Vec3b>(i);
-                for (int j = 0; j < disparity.cols; ++j) {
-                    out[j] = cv::Vec3b(0, 0, 0);
-                    if (d[j] <= 0) continue;
-                    float distance = d[j] > minDepth ? z[j] : geometry.depth(j, d[j]);
-                    if (distance > maxDepth || distance < minDepth) distance = 0;
-                    if (distance > 0) out[j] = depthColour(smallest, largest, distance);
-                }
+                colourRow(distances.ptr<float>(i), image.ptr<cv::Vec3b>(i), disparity.cols, range);
             }
         },
         stripes);
@@ -74,13 +154,10 @@ void floatDepthMap(const cv::Mat& disparity, const DepthGeometry& geometry, floa
             for (int i = rows.start; i < rows.end; ++i) {
                 const float* d = disparity.ptr<float>(i);
                 float* z = depth.ptr<float>(i);
+                geometry.rowDepths(d, z, disparity.cols);
                 for (int j = 0; j < disparity.cols; ++j) {
-                    if (d[j] <= minDepth) {
-                        z[j] = -1;
-                        continue;
-                    }
-                    const float distance = geometry.depth(j, d[j]);
-                    z[j] = distance > maxDepth || distance < minDepth ? 0 : distance;
+                    const float distance = z[j] > maxDepth || z[j] < minDepth ? 0.0f : z[j];
+                    z[j] = d[j] <= minDepth ? -1.0f : distance;
                 }
             }
         },

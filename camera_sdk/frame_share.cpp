@@ -37,9 +37,10 @@ FrameShareSegment::Result FrameShareSegment::open(int key, cv::Size rawSize, flo
     id = shmget(static_cast<key_t>(key), bytes, IPC_CREAT | 0660);
     if (id < 0) return Result::CreateFailed;
 
-    // The key is predictable: a segment someone else made, or one of another size, is not ours.
+    // The key is predictable: a segment someone else made is not ours, and one too small for
+    // the image cannot serve; a larger one of our own (left by an earlier run) can.
     struct shmid_ds info;
-    if (shmctl(id, IPC_STAT, &info) != 0 || info.shm_segsz != bytes || info.shm_perm.uid != geteuid()) {
+    if (shmctl(id, IPC_STAT, &info) != 0 || info.shm_segsz < bytes || info.shm_perm.uid != geteuid()) {
         id = -1;
         return Result::CreateFailed;
     }

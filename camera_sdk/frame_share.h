@@ -27,7 +27,7 @@ public:
     static size_t segmentBytes(cv::Size rawSize);
 
     // Creates the segment for the raw frame size (owner and group may read and write) or
-    // takes an existing one only if it has exactly this size and belongs to this user;
+    // takes an existing one only if it is at least this large and belongs to this user;
     // then attaches it and marks it free. Only the two raw widths the camera delivers are
     // served (scale 1.0 or 0.5); any other gives AttachFailed.
     Result open(int key, cv::Size rawSize, float scale);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -83,7 +84,7 @@ public:
     virtual bool getRawFrame(cv::Mat& frame, std::chrono::microseconds& timestamp);
     virtual bool getStereoFrame(cv::Mat& left, cv::Mat& right, std::chrono::microseconds& timestamp);
     virtual bool getDepthFrame(cv::Mat& depth, bool color, std::chrono::microseconds& timestamp);
-    virtual bool getDepthFrame(cv::Mat& rectified, cv::Mat& depth);
+    virtual bool getDepthFrame(cv::Mat& disparity, cv::Mat& depth);
     virtual bool getPointCloud(std::vector<cv::Vec<float, 3>>& points, std::chrono::microseconds& timestamp);
     virtual bool getPointCloud(std::vector<PCL>& points, std::chrono::microseconds& timestamp);
     virtual bool getCalibParams(std::vector<cv::Mat>& params, bool right);
@@ -166,6 +167,9 @@ protected:
     uint64_t m_computeSeq = 0;  // guarded by m_computeMutex
     // True from startCapture until the capture loop has ended; cleared under m_captureMutex.
     std::atomic<bool> m_captureRunning{false};
+    // Moved (under m_captureMutex) to send every capture-side waiter away empty-handed, when
+    // compute stops while the device delivers nothing.
+    uint64_t m_captureWakeups = 0;
     // The writer is opened by the capture thread and written by the getters' threads.
     std::mutex m_streamMutex;
     std::string m_ipPrefix;
@@ -174,14 +178,19 @@ private:
     void captureLoop(float scale);
     void computeLoop();
     struct MatchLanes;
-    void runMatchLane(MatchLanes& lanes, int index);
+    struct MatchLane;
+    struct MatchJob;
+    void matchLane(MatchLanes& lanes);
+    void matchAndPublish(MatchLanes& lanes, MatchLane& lane, MatchJob& job);
     void prepareDepthGeometry(DepthGeometry& geometry, int width) const;
     void buildRectifyTables(float scale);
     // Wait under the held lock for the next publication; false when its loop stopped first.
     bool waitCapturePublication(std::unique_lock<std::mutex>& lock);
     bool waitComputePublication(std::unique_lock<std::mutex>& lock);
-    bool remapPair(const cv::Mat (&maps)[2][2], const cv::Mat& left, const cv::Mat& right, cv::Mat& outLeft,
-                   cv::Mat& outRight);
+    void wakeCaptureWaiters();
+    bool rectifyTablesReady() const;
+    // Without rectification tables: empties the outputs, writes one error line, true.
+    bool tablesMissing(std::initializer_list<cv::Mat*> outputs);
     bool takeCloudFrame(cv::Mat& image, cv::Mat& disparity, cv::Mat& depth, bool colored,
                         std::chrono::microseconds& timestamp);
     template <typename Point>

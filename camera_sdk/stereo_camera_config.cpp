@@ -1,43 +1,42 @@
-// The YAML configuration file. Every value is stored as a matrix of doubles
-// (scalars 1x1, sizes 1x2 width then height); integers are taken by truncation.
+// The YAML configuration file.
 #include "stereo_camera.h"
-
-#include <unistd.h>
 
 #include <iostream>
 
+#include "yaml_file.h"
+#include "yaml_values.h"
+
 namespace {
 
-cv::Mat readMatrix(const cv::FileStorage& fs, const char* key)
+// A value that cannot be taken as a number of its kind counts as out of range.
+void badNumber(const char* key, const char* fallback)
 {
-    cv::Mat value;
-    fs[key] >> value;
-    if (!value.empty() && value.type() != CV_64FC1) value.convertTo(value, CV_64F);
-    return value;
+    std::cerr << key << " must be a finite number within the range of int (default " << fallback << ") "
+              << std::endl;
 }
 
-// A value with too few elements throws like any other malformed node, so the
-// file is refused instead of read out of bounds.
-double scalarOf(const cv::Mat& value)
+// Applies an integer key when present; a value out of range keeps the member as it was.
+void applyInt(const cv::Mat& value, const char* key, int& member)
 {
-    CV_Assert(value.total() >= 1 && value.channels() == 1);
-    return value.at<double>(0, 0);
+    if (value.empty()) return;
+    if (!yamlInt(value, member)) badNumber(key, "unchanged");
 }
 
-int intOf(const cv::Mat& value) { return static_cast<int>(scalarOf(value)); }
-
-cv::Size sizeOf(const cv::Mat& value)
+// A size key, or the fallback when absent or out of range.
+cv::Size sizeOr(const cv::Mat& value, const char* key, cv::Size fallback, const char* fallbackText)
 {
-    CV_Assert(value.rows >= 1 && value.cols >= 2 && value.channels() == 1);
-    return cv::Size(static_cast<int>(value.at<double>(0, 0)), static_cast<int>(value.at<double>(0, 1)));
+    cv::Size size = fallback;
+    // A size of fewer than two numbers is a node of the wrong form: the file is refused.
+    CV_Assert(value.empty() || value.total() >= 2);
+    if (!value.empty() && !yamlSize(value, size)) {
+        std::cerr << key << " must be two finite numbers within the range of int (default " << fallbackText << ") "
+                  << std::endl;
+        size = fallback;
+    }
+    return size;
 }
 
-cv::Mat scalarMatrix(double value) { return (cv::Mat_<double>(1, 1) << value); }
-
-cv::Mat sizeMatrix(cv::Size size)
-{
-    return (cv::Mat_<double>(1, 2) << size.width, size.height);
-}
+void refuse(const std::string& file) { std::cerr << "Read A NULL File," << file << " not loaded!" << std::endl; }
 
 }  // namespace
 
@@ -46,69 +45,90 @@ bool StereoCamera::loadConfig(std::string file) { return readConfig(file); }
 bool StereoCamera::readConfig(const std::string& file)
 {
     try {
-        cv::FileStorage fs(file, cv::FileStorage::READ, std::string());
-        const cv::Mat logLevel = readMatrix(fs, "LogLevel");
-        const cv::Mat deviceNode = readMatrix(fs, "DeviceNode");
-        const cv::Mat frameSize = readMatrix(fs, "FrameSize");
-        const cv::Mat rectifySize = readMatrix(fs, "RectifyFrameSize");
-        const cv::Mat frameRate = readMatrix(fs, "FrameRate");
-        const cv::Mat threshold = readMatrix(fs, "Threshold");
-        const cv::Mat algorithm = readMatrix(fs, "Algorithm");
-        const cv::Mat ipLastSegment = readMatrix(fs, "IpLastSegment");
-        const cv::Mat hFov = readMatrix(fs, "hFov");
-        const cv::Mat transrate = readMatrix(fs, "Transrate");
-        const cv::Mat transmode = readMatrix(fs, "Transmode");
-        const cv::Mat depthmode = readMatrix(fs, "Depthmode");
+        cv::FileStorage fs;
+        std::string why;
+        if (openYamlFile(file, fs, why) == YamlFileRead::Refused) {
+            std::cerr << "Configuration file " << file << " " << why << "!" << std::endl;
+            refuse(file);
+            return false;
+        }
+        const cv::Mat logLevel = readYamlValue(fs, "LogLevel");
+        const cv::Mat deviceNode = readYamlValue(fs, "DeviceNode");
+        const cv::Mat frameSize = readYamlValue(fs, "FrameSize");
+        const cv::Mat rectifySize = readYamlValue(fs, "RectifyFrameSize");
+        const cv::Mat frameRate = readYamlValue(fs, "FrameRate");
+        const cv::Mat threshold = readYamlValue(fs, "Threshold");
+        const cv::Mat algorithm = readYamlValue(fs, "Algorithm");
+        const cv::Mat ipLastSegment = readYamlValue(fs, "IpLastSegment");
+        const cv::Mat hFov = readYamlValue(fs, "hFov");
+        const cv::Mat transrate = readYamlValue(fs, "Transrate");
+        const cv::Mat transmode = readYamlValue(fs, "Transmode");
+        const cv::Mat depthmode = readYamlValue(fs, "Depthmode");
 
-        m_logLevel = logLevel.empty() ? 1 : intOf(logLevel);
-        if (!threshold.empty()) m_threshold = intOf(threshold);
-        if (!algorithm.empty()) m_algorithm = intOf(algorithm);
+        m_logLevel = 1;
+        if (!logLevel.empty() && !yamlInt(logLevel, m_logLevel)) {
+            badNumber("LogLevel", "1");
+            m_logLevel = 1;
+        }
+        applyInt(threshold, "Threshold", m_threshold);
+        applyInt(algorithm, "Algorithm", m_algorithm);
 
-        if (deviceNode.empty()) {
+        int node = 0;
+        const bool nodeValid = !deviceNode.empty() && yamlInt(deviceNode, node);
+        if (!deviceNode.empty() && !nodeValid) badNumber("DeviceNode", "none");
+        if (!nodeValid) {
             std::cerr << "Invalid deviceNode!" << std::endl;
             fs.release();
             return false;
         }
 
-        m_deviceNode = intOf(deviceNode);
-        const cv::Size rawSize = frameSize.empty() ? cv::Size(1856, 800) : sizeOf(frameSize);
+        m_deviceNode = node;
+        const cv::Size rawSize = sizeOr(frameSize, "FrameSize", cv::Size(1856, 800), "1856 x 800");
         storeRawFrameSize(rawSize);
-        m_rectFrameSize = rectifySize.empty() ? cv::Size(rawSize.width >> 2, rawSize.height >> 1)
-                                              : sizeOf(rectifySize);
-        m_frameRate = frameRate.empty() ? 30.0f : static_cast<float>(intOf(frameRate));
-        if (!ipLastSegment.empty()) m_ipLastSegment = intOf(ipLastSegment);
+        m_rectFrameSize = sizeOr(rectifySize, "RectifyFrameSize", cv::Size(rawSize.width >> 2, rawSize.height >> 1),
+                                 "a quarter of the raw width x half the raw height");
+        int rate = 30;
+        if (!frameRate.empty() && !yamlInt(frameRate, rate)) {
+            badNumber("FrameRate", "30");
+            rate = 30;
+        }
+        m_frameRate = static_cast<float>(rate);
+        applyInt(ipLastSegment, "IpLastSegment", m_ipLastSegment);
 
         if (!transrate.empty()) {
-            m_transrate = scalarOf(transrate);
-            if (m_transrate > m_frameRate) {
+            if (!yamlDouble(transrate, m_transrate) || m_transrate > m_frameRate) {
                 std::cerr << "m_transrate must be set to lower than m_frameRate (default m_frameRate) "
                           << std::endl;
                 m_transrate = m_frameRate;
             }
         }
         if (!transmode.empty()) {
-            m_transmode = intOf(transmode);
-            if (m_transmode < -1 || m_transmode > 4) {
+            if (!yamlInt(transmode, m_transmode) || m_transmode < -1 || m_transmode > 4) {
                 std::cerr << "m_transmode must be set to -1~4 (default -1) " << std::endl;
                 m_transmode = -1;
             }
         }
-        m_hFov = hFov.empty() ? m_defaultHFov : scalarOf(hFov);
-        if (m_hFov > 140 || m_hFov < 60) {
-            std::cerr << "fov=" << m_hFov << " must be set to 60 ~ 140（Angle） (default 90)" << std::endl;
-            m_hFov = m_defaultHFov;
+        m_hFov = m_defaultHFov;
+        if (!hFov.empty()) {
+            double fov = 0;
+            if (!yamlDouble(hFov, fov) || fov > 140 || fov < 60) {
+                std::cerr << "fov=" << hFov.at<double>(0, 0) << " must be set to 60 ~ 140（Angle） (default 90)"
+                          << std::endl;
+            } else {
+                m_hFov = fov;
+            }
         }
         if (!depthmode.empty()) {
-            m_depthmode = intOf(depthmode);
-            if (m_depthmode != 1 && m_depthmode != 2) {
+            if (!yamlInt(depthmode, m_depthmode) || (m_depthmode != 1 && m_depthmode != 2)) {
                 std::cerr << "m_depthmode must be set to 1 or 2 (default 1) " << std::endl;
                 m_depthmode = 1;
             }
         }
         fs.release();
         return true;
-    } catch (const std::exception&) {  // cv::Exception, and std::bad_alloc from a parse that ran out of memory
-        std::cerr << "Read A NULL File," << file << " not loaded!" << std::endl;
+    } catch (...) {
+        // OpenCV's reader throws more than cv::Exception on malformed input.
+        refuse(file);
         return false;
     }
 }
@@ -116,27 +136,19 @@ bool StereoCamera::readConfig(const std::string& file)
 bool StereoCamera::saveConfig(std::string file)
 {
     try {
-        cv::FileStorage fs(file, cv::FileStorage::WRITE, std::string());
-        if (!fs.isOpened()) {
-            std::cerr << "Cannot write configuration file " << file << std::endl;
-            return false;
-        }
-        fs << "LogLevel" << scalarMatrix(m_logLevel);
-        fs << "DeviceNode" << scalarMatrix(m_deviceNode);
-        fs << "FrameSize" << sizeMatrix(m_rawFrameSize.load());
-        fs << "RectifyFrameSize" << sizeMatrix(m_rectFrameSize);
-        fs << "FrameRate" << scalarMatrix(m_frameRate);
-        fs << "Threshold" << scalarMatrix(m_threshold);
-        fs << "Algorithm" << scalarMatrix(m_algorithm);
-        fs << "IpLastSegment" << scalarMatrix(m_ipLastSegment);
+        cv::FileStorage fs(".yaml", cv::FileStorage::WRITE | cv::FileStorage::MEMORY | cv::FileStorage::FORMAT_YAML);
+        fs << "LogLevel" << yamlScalar(m_logLevel);
+        fs << "DeviceNode" << yamlScalar(m_deviceNode);
+        fs << "FrameSize" << yamlSizeValue(m_rawFrameSize.load());
+        fs << "RectifyFrameSize" << yamlSizeValue(m_rectFrameSize);
+        fs << "FrameRate" << yamlScalar(m_frameRate);
+        fs << "Threshold" << yamlScalar(m_threshold);
+        fs << "Algorithm" << yamlScalar(m_algorithm);
+        fs << "IpLastSegment" << yamlScalar(m_ipLastSegment);
         fs << "Reserved" << cv::Mat::eye(3, 3, CV_64F);
-        // Flush to the medium before and after closing: robots are often powered off hard.
-        ::sync();
-        fs.release();
-        ::sync();
-        return true;
-    } catch (const cv::Exception& e) {
-        std::cerr << "Cannot write configuration file " << file << ": " << e.what() << std::endl;
-        return false;
+        if (writeYamlFile(file, fs.releaseAndGetString())) return true;
+    } catch (...) {
     }
+    std::cerr << "Cannot write configuration file " << file << std::endl;
+    return false;
 }

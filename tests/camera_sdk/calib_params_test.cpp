@@ -267,8 +267,8 @@ cv::Mat withElement(cv::Mat m, int row, int col, double value)
     return m;
 }
 
-const char* const kMatrix3x3 = "a 3x3 matrix of finite doubles";
-const char* const kNumberRange = "a 1x1 matrix of finite doubles within the range of int";
+const char* const kMatrix3x3 = "a 3x3 matrix of finite numbers";
+const char* const kNumberRange = "a finite number within the range of int";
 
 class CalibFileBadValueTest : public CalibParamsTest, public ::testing::WithParamInterface<BadValue> {};
 
@@ -295,23 +295,67 @@ INSTANTIATE_TEST_SUITE_P(
     Values, CalibFileBadValueTest,
     ::testing::Values(
         BadValue{"IntrinsicTwoByThree", "LeftIntrinsicMatrix", cv::Mat::eye(2, 3, CV_64F), kMatrix3x3},
-        BadValue{"IntrinsicOfFloats", "RightIntrinsicMatrix", cv::Mat::eye(3, 3, CV_32F), kMatrix3x3},
         BadValue{"IntrinsicWithNaN", "LeftIntrinsicMatrix", withElement(cv::Mat::eye(3, 3, CV_64F), 0, 2, kNaN),
                  kMatrix3x3},
         BadValue{"DistortionFiveTerms", "LeftDistortionCoefficients", cv::Mat::zeros(1, 5, CV_64F),
-                 "a 1x4 matrix of finite doubles"},
-        BadValue{"DistortionAsColumn", "RightDistortionCoefficients", cv::Mat::zeros(4, 1, CV_64F),
-                 "a 1x4 matrix of finite doubles"},
-        BadValue{"XiInfinite", "RightXi", (cv::Mat_<double>(1, 1) << kInf), "a 1x1 matrix of finite doubles"},
-        BadValue{"XiTwoValues", "LeftXi", (cv::Mat_<double>(1, 2) << 1, 1), "a 1x1 matrix of finite doubles"},
-        BadValue{"RotationOfIntegers", "LeftRotation", cv::Mat::eye(3, 3, CV_32S), kMatrix3x3},
+                 "a 1x4 matrix of finite numbers"},
+        BadValue{"XiInfinite", "RightXi", (cv::Mat_<double>(1, 1) << kInf), "a 1x1 matrix of finite numbers"},
+        BadValue{"XiTwoValues", "LeftXi", (cv::Mat_<double>(1, 2) << 1, 1), "a 1x1 matrix of finite numbers"},
         BadValue{"RotationThreeChannels", "RightRotation", cv::Mat(3, 3, CV_64FC3, cv::Scalar::all(0)), kMatrix3x3},
-        BadValue{"TranslationAsRow", "Translation", cv::Mat::zeros(1, 3, CV_64F), "a 3x1 matrix of finite doubles"},
         BadValue{"SerialNumberNaN", "SerialNumber", (cv::Mat_<double>(1, 1) << kNaN), kNumberRange},
         BadValue{"SerialNumberBeyondInt", "SerialNumber", (cv::Mat_<double>(1, 1) << 4e9), kNumberRange},
-        BadValue{"PositionNumberBelowInt", "PositonNumber", (cv::Mat_<double>(1, 1) << -3e9), kNumberRange},
-        BadValue{"PositionNumberOfIntegers", "PositonNumber", (cv::Mat_<int>(1, 1) << 3), kNumberRange}),
+        BadValue{"PositionNumberBelowInt", "PositonNumber", (cv::Mat_<double>(1, 1) << -3e9), kNumberRange}),
     [](const ::testing::TestParamInfo<BadValue>& info) { return info.param.name; });
+
+// Calibration written by other tools may hold other numeric types, a distortion column or a
+// row translation: each is taken as doubles in the shape the rectification uses.
+TEST_F(CalibParamsTest, NumericMatricesOfOtherTypesAndShapesAreTaken)
+{
+    const struct {
+        const char* proves;
+        const char* key;
+        cv::Mat stored;
+        cv::Mat ExposedCamera::*member;
+        cv::Mat taken;
+    } cases[] = {
+        {"floats", "RightIntrinsicMatrix", (cv::Mat_<float>(3, 3) << 200, 0, 230.5f, 0, 201, 199.25f, 0, 0, 1),
+         &ExposedCamera::m_rightIntrinsic, (cv::Mat_<double>(3, 3) << 200, 0, 230.5, 0, 201, 199.25, 0, 0, 1)},
+        {"a distortion column", "RightDistortionCoefficients", (cv::Mat_<double>(4, 1) << 0.5, -0.25, 0.125, 2),
+         &ExposedCamera::m_rightDistortion, (cv::Mat_<double>(1, 4) << 0.5, -0.25, 0.125, 2)},
+        {"integers", "LeftRotation", (cv::Mat_<int>(3, 3) << 1, 0, 0, 0, -1, 0, 0, 0, -1),
+         &ExposedCamera::m_leftRotation, (cv::Mat_<double>(3, 3) << 1, 0, 0, 0, -1, 0, 0, 0, -1)},
+        {"a translation row", "Translation", (cv::Mat_<double>(1, 3) << 61.5, -0.25, 0.75),
+         &ExposedCamera::m_translation, (cv::Mat_<double>(3, 1) << 61.5, -0.25, 0.75)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.proves);
+        auto entries = goodEntries();
+        for (auto& entry : entries) {
+            if (entry.first == c.key) entry.second = c.stored;
+        }
+        const Outcome outcome = load(writeFile(entries));
+        EXPECT_TRUE(outcome.result);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_TRUE(sameMatrix(camera.*c.member, c.taken));
+    }
+
+    auto entries = goodEntries();
+    for (auto& entry : entries) {
+        if (entry.first == "PositonNumber") entry.second = (cv::Mat_<int>(1, 1) << 3);
+    }
+    EXPECT_TRUE(load(writeFile(entries)).result);
+    EXPECT_EQ(camera.getPosNumber(), 3) << "a position number stored as an integer";
+
+    // The same through the vector a program hands over.
+    std::vector<cv::Mat> params = {(cv::Mat_<float>(3, 3) << 200, 0, 230.5f, 0, 201, 199.25f, 0, 0, 1),
+                                   (cv::Mat_<double>(1, 4) << 0.5, -0.25, 0.125, 2), (cv::Mat_<float>(1, 1) << 1.5f),
+                                   cv::Mat::eye(3, 3, CV_32S), (cv::Mat_<double>(1, 3) << 61.5, -0.25, 0.75)};
+    ASSERT_TRUE(camera.setCalibParams(params, true));
+    EXPECT_TRUE(sameMatrix(camera.m_rightIntrinsic, cases[0].taken));
+    EXPECT_TRUE(sameMatrix(camera.m_rightXi, (cv::Mat_<double>(1, 1) << 1.5)));
+    EXPECT_TRUE(sameMatrix(camera.m_rightRotation, cv::Mat::eye(3, 3, CV_64F)));
+    EXPECT_TRUE(sameMatrix(camera.m_translation, cases[3].taken));
+}
 
 TEST_F(CalibParamsTest, SaveToUnwritablePathReportsFailure)
 {
@@ -390,17 +434,13 @@ INSTANTIATE_TEST_SUITE_P(
     Entries, CalibVectorBadEntryTest,
     ::testing::Values(
         BadEntry{"EmptyK", 0, cv::Mat(),
-                 "Invalid params format: entry 0 (K) must be a 3x3 matrix of finite doubles!\n"},
-        BadEntry{"KOfFloats", 0, cv::Mat::eye(3, 3, CV_32F),
-                 "Invalid params format: entry 0 (K) must be a 3x3 matrix of finite doubles!\n"},
+                 "Invalid params format: entry 0 (K) must be a 3x3 matrix of finite numbers!\n"},
         BadEntry{"DFiveTerms", 1, cv::Mat::zeros(1, 5, CV_64F),
-                 "Invalid params format: entry 1 (D) must be a 1x4 matrix of finite doubles!\n"},
+                 "Invalid params format: entry 1 (D) must be a 1x4 matrix of finite numbers!\n"},
         BadEntry{"XiNaN", 2, (cv::Mat_<double>(1, 1) << kNaN),
-                 "Invalid params format: entry 2 (xi) must be a 1x1 matrix of finite doubles!\n"},
+                 "Invalid params format: entry 2 (xi) must be a 1x1 matrix of finite numbers!\n"},
         BadEntry{"RTwoByTwo", 3, cv::Mat::eye(2, 2, CV_64F),
-                 "Invalid params format: entry 3 (R) must be a 3x3 matrix of finite doubles!\n"},
-        BadEntry{"TAsRow", 4, cv::Mat::zeros(1, 3, CV_64F),
-                 "Invalid params format: entry 4 (T) must be a 3x1 matrix of finite doubles!\n"}),
+                 "Invalid params format: entry 3 (R) must be a 3x3 matrix of finite numbers!\n"}),
     [](const ::testing::TestParamInfo<BadEntry>& info) { return info.param.name; });
 
 TEST_F(CalibParamsTest, GetAppendsSixMatricesThatShareTheCameraData)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,6 +144,71 @@ TEST(ConfigFileTest, IntegersAreTruncated)
     EXPECT_EQ(camera.getLogLevel(), 0);
 }
 
+// A number that is not finite or whose truncation leaves the int range counts as out of
+// range: the key's message and its replacement, never an undefined conversion.
+TEST(ConfigFileTest, NonFiniteAndUnrepresentableNumbersAreOutOfRange)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* proves;
+        Entry entry;
+        std::string message;
+        std::function<void(ExposedCamera&)> check;
+    };
+    const Case cases[] = {
+        {"NaN hFov", {"hFov", {nan}}, "fov=nan must be set to 60 ~ 140（Angle） (default 90)\n",
+         [](ExposedCamera& c) { EXPECT_EQ(c.m_hFov, 90.0); }},
+        {"infinite hFov", {"hFov", {inf}}, "fov=inf must be set to 60 ~ 140（Angle） (default 90)\n",
+         [](ExposedCamera& c) { EXPECT_EQ(c.m_hFov, 90.0); }},
+        {"NaN Transrate", {"Transrate", {nan}},
+         "m_transrate must be set to lower than m_frameRate (default m_frameRate) \n",
+         [](ExposedCamera& c) { EXPECT_EQ(c.m_transrate, 30.0); }},
+        {"-inf Transrate", {"Transrate", {-inf}},
+         "m_transrate must be set to lower than m_frameRate (default m_frameRate) \n",
+         [](ExposedCamera& c) { EXPECT_EQ(c.m_transrate, 30.0); }},
+        {"Transmode beyond int", {"Transmode", {3e9}}, "m_transmode must be set to -1~4 (default -1) \n",
+         [](ExposedCamera& c) { EXPECT_EQ(c.m_transmode, -1); }},
+        {"NaN Depthmode", {"Depthmode", {nan}}, "m_depthmode must be set to 1 or 2 (default 1) \n",
+         [](ExposedCamera& c) { EXPECT_EQ(c.m_depthmode, 1); }},
+        {"NaN FrameRate", {"FrameRate", {nan}},
+         "FrameRate must be a finite number within the range of int (default 30) \n",
+         [](ExposedCamera& c) { EXPECT_EQ(c.getRawFrameRate(), 30.0f); }},
+        {"NaN LogLevel", {"LogLevel", {nan}}, "LogLevel must be a finite number within the range of int (default 1) \n",
+         [](ExposedCamera& c) { EXPECT_EQ(c.getLogLevel(), 1); }},
+        {"Threshold below int", {"Threshold", {-1e10}},
+         "Threshold must be a finite number within the range of int (default unchanged) \n",
+         [](ExposedCamera& c) { EXPECT_EQ(c.m_threshold, 120); }},
+        {"infinite frame size", {"FrameSize", {inf, 800}},
+         "FrameSize must be two finite numbers within the range of int (default 1856 x 800) \n",
+         [](ExposedCamera& c) { EXPECT_EQ(c.getRawFrameSize(), cv::Size(1856, 800)); }},
+        {"rectified size beyond int", {"RectifyFrameSize", {464, 1e12}},
+         "RectifyFrameSize must be two finite numbers within the range of int (default a quarter of the raw width "
+         "x half the raw height) \n",
+         [](ExposedCamera& c) { EXPECT_EQ(c.m_rectFrameSize, cv::Size(464, 400)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proves);
+        TempDir dir;
+        ExposedCamera camera(0);
+        const LoadResult result = load(camera, writeConfig(dir, {{"DeviceNode", {2}}, c.entry}));
+        EXPECT_TRUE(result.loaded);
+        // The stream prints a NaN read back from the file with its sign bit, "nan" or "-nan".
+        std::string message = c.message;
+        const size_t nanAt = message.find("=nan");
+        if (nanAt != std::string::npos && result.err.find("=-nan") == nanAt) message.insert(nanAt + 1, "-");
+        EXPECT_EQ(result.err, message);
+        c.check(camera);
+    }
+
+    TempDir dir;
+    ExposedCamera camera(0);
+    const LoadResult result = load(camera, writeConfig(dir, {{"DeviceNode", {nan}}}));
+    EXPECT_FALSE(result.loaded) << "a device node that is no number is no device node";
+    EXPECT_EQ(result.err, "DeviceNode must be a finite number within the range of int (default none) \n"
+                          "Invalid deviceNode!\n");
+}
+
 TEST(ConfigFileTest, RefusedFileKeepsOnlyEarlyMembers)
 {
     TempDir dir;
@@ -161,17 +228,20 @@ TEST(ConfigFileTest, MalformedFilesAreRefusedWithoutThrowing)
     struct Case {
         const char* what;
         const char* text;
+        const char* reason;  // the line before the refusal, naming what is wrong with the file
     };
     const Case cases[] = {
-        {"not YAML at all", "\x01\x02 this { is : not [ yaml\n"},
-        {"plain scalar instead of a matrix", "%YAML:1.0\n---\nDeviceNode: 3\n"},
+        {"not YAML at all", "\x01\x02 this { is : not [ yaml\n", " is not a text file!\n"},
+        {"plain scalar instead of a matrix", "%YAML:1.0\n---\nDeviceNode: 3\n", nullptr},
         {"frame size with one element",
          "%YAML:1.0\n---\nDeviceNode: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 1. ]\n"
-         "FrameSize: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 928. ]\n"},
+         "FrameSize: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 928. ]\n",
+         nullptr},
         // OpenCV allocates the declared shape (800 MB) before it finds two numbers.
         {"frame size declaring a hundred million columns",
          "%YAML:1.0\n---\nDeviceNode: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 1. ]\n"
-         "FrameSize: !!opencv-matrix\n   rows: 1\n   cols: 100000000\n   dt: d\n   data: [ 1856., 800. ]\n"},
+         "FrameSize: !!opencv-matrix\n   rows: 1\n   cols: 100000000\n   dt: d\n   data: [ 1856., 800. ]\n",
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,7 +250,8 @@ TEST(ConfigFileTest, MalformedFilesAreRefusedWithoutThrowing)
         ExposedCamera camera(0);
         const LoadResult result = load(camera, path);
         EXPECT_FALSE(result.loaded);
-        EXPECT_EQ(result.err, "Read A NULL File," + path + " not loaded!\n");
+        const std::string reason = c.reason ? "Configuration file " + path + c.reason : "";
+        EXPECT_EQ(result.err, reason + "Read A NULL File," + path + " not loaded!\n");
     }
 }
 

@@ -17,6 +17,7 @@ void prepareGeometry(ExposedCamera& camera, int depthmode)
     camera.m_translation = (cv::Mat_<double>(3, 1) << 30.0, 40.0, 0.0);
     camera.m_rectCameraMatrix = (cv::Mat_<double>(3, 3) << 232, 0, 231.5, 0, 232, 199.5, 0, 0, 1);
     camera.m_depthmode = depthmode;
+    camera.installIdentityTables(cv::Size(464, 400));
 }
 
 // Runs the getter while the test publishes the same frame until the getter has taken one.
@@ -114,4 +115,17 @@ TEST(DepthFrameTest, EmptyPublishedDisparityGivesFalse)
     EXPECT_FALSE(whilePublishing(camera, cv::Mat(), cv::Mat(), std::chrono::microseconds(1),
                                  [&] { return camera.getDepthFrame(image, true, timestamp); }));
     EXPECT_TRUE(image.empty()) << "the output is not touched";
+}
+
+// A disparity the float map cannot use is refused, not answered with a map of -1.
+TEST(DepthFrameTest, FloatMapRefusesADisparityThatIsNotFloat)
+{
+    ExposedCamera camera(0);
+    prepareGeometry(camera, 2);
+    for (const int type : {CV_64FC1, CV_16SC1, CV_32FC3}) {
+        SCOPED_TRACE(cv::typeToString(type));
+        cv::Mat disparity(4, 6, type, cv::Scalar::all(23.2)), depth(2, 2, CV_32FC1, cv::Scalar(5));
+        EXPECT_FALSE(camera.getDepthFrame(disparity, depth));
+        EXPECT_TRUE(depth.empty()) << "no stale map is left in the output";
+    }
 }

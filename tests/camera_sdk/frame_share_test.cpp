@@ -14,6 +14,7 @@
 #include "exposed_camera.h"
 #include "frame_patterns.h"
 #include "frame_share.h"
+#include "output_capture.h"
 #include "system_log.h"
 #include "temp_dir.h"
 #include "unique_position.h"
@@ -139,24 +140,47 @@ TEST(FrameShareTest, ReaderThatNeverResetsTheWordKeepsExactlyOneImage)
     camera.stopCapture();
 }
 
-TEST(FrameShareDeathTest, SegmentOfAnotherSizeUnderTheKeyEndsTheProcess)
+// A library must not end its host because some process made a segment under the key: a
+// segment too small for the image costs only the export, capture goes on; a larger one of
+// this user's own (left by an earlier run) serves.
+TEST(FrameShareTest, SegmentUnderTheKeyIsUsedWhenLargeEnoughElseCaptureGoesOnWithoutExport)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const int pos = uniquePosNumber(3);
     const key_t key = static_cast<key_t>(9000 + pos);
-    for (size_t foreignBytes : {size_t(100), FrameShareSegment::segmentBytes(kHalfSize) + 4096}) {
-        SCOPED_TRACE(foreignBytes);
-        const int foreign = shmget(key, foreignBytes, IPC_CREAT | IPC_EXCL | 0600);
-        ASSERT_GE(foreign, 0);
-        EXPECT_EXIT(
-            {
-                ExposedCamera camera(0);
-                prepareNumberedCamera(camera, kHalfSize, 0);
-                camera.setPosNumber(pos);
-                camera.startCapture(false, true);
-                camera.stopCapture();
-            },
-            ::testing::ExitedWithCode(1), "");
-        shmctl(foreign, IPC_RMID, nullptr);
+    const struct {
+        const char* proves;
+        size_t bytes;
+        bool used;
+    } cases[] = {
+        {"too small", 100, false},
+        {"larger", FrameShareSegment::segmentBytes(kHalfSize) + 4096, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.proves);
+        const int existing = shmget(key, c.bytes, IPC_CREAT | IPC_EXCL | 0600);
+        ASSERT_GE(existing, 0);
+        OutputCapture output;
+        {
+            ExposedCamera camera(0);
+            prepareNumberedCamera(camera, kHalfSize, 0);
+            camera.setPosNumber(pos);
+            ASSERT_TRUE(camera.startCapture(false, true));
+            cv::Mat left, right;
+            std::chrono::microseconds timestamp(0);
+            for (int k = 0; k < 3; ++k) ASSERT_TRUE(camera.getStereoFrame(left, right, timestamp));
+            SegmentView view(9000 + pos);
+            ASSERT_TRUE(view.attached());
+            if (c.used) {
+                EXPECT_EQ(view.status().load(), 2);
+                EXPECT_EQ(cv::norm(view.image(cv::Size(464, 400)), maskedLeftHalf(kHalfSize, 10), cv::NORM_INF), 0);
+            } else {
+                EXPECT_EQ(view.status().load(), 0) << "nothing written into a segment that cannot hold the image";
+            }
+            camera.stopCapture();
+        }
+        output.finish();
+        const std::string refused = "\033[1m\033[31m[StereoCamera][ERROR] share memory alloc create failed!\n\033[0m";
+        EXPECT_EQ(output.out().find(refused) != std::string::npos, !c.used);
+        shmctl(existing, IPC_RMID, nullptr);
     }
 }

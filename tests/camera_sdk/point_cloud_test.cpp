@@ -17,6 +17,7 @@ protected:
         camera.m_rectCameraMatrix = (cv::Mat_<double>(3, 3) << 232, 0, 3.5, 0, 232, 3.5, 0, 0, 1);
         camera.m_depthmode = 2;
         camera.m_threshold = 120;
+        camera.installIdentityTables(cv::Size(8, 8));
         first.create(8, 8, CV_8UC3);
         for (int i = 0; i < 8; ++i) {
             for (int j = 0; j < 8; ++j) first.at<cv::Vec3b>(i, j) = cv::Vec3b(i, j, 7);

@@ -187,27 +187,51 @@ TEST(CaptureThreadTest, UnopenedCameraPublishesNothingAndGettersDoNotWait)
     camera.stopCapture();
 }
 
-TEST(CaptureThreadTest, WithoutTablesRectifiedGettersFailAndLeaveOutputsAlone)
+// A program that loaded no calibration must not freeze in a getter: without tables the
+// rectified, depth and point-cloud getters answer at once, each with one error line, and
+// leave no stale image in the caller's outputs.
+TEST(CaptureThreadTest, WithoutTablesRectifiedGettersFailAtOnceAndEmptyTheirOutputs)
 {
     ExposedCamera camera(0);
     prepareNumberedCamera(camera, kHalfSize, 0);
     camera.setRectFrameSize(cv::Size(0, 0));
     OutputCapture output;
     ASSERT_TRUE(camera.startCapture(false, false));
+    ASSERT_TRUE(camera.startStereoCompute());
     const cv::Mat marker(3, 3, CV_8UC3, cv::Scalar(1, 2, 3));
     cv::Mat left = marker.clone(), right = marker.clone(), first = marker.clone();
     std::chrono::microseconds timestamp(0);
-    EXPECT_TRUE(camera.getStereoFrame(left, right, timestamp));
-    left = marker.clone();
-    right = marker.clone();
-    EXPECT_FALSE(camera.getRectStereoFrame(left, right, first, timestamp));
-    EXPECT_FALSE(camera.getRectStereoFrame(left, right, first));
-    EXPECT_FALSE(camera.getRectStereoFrame(left, right));
-    EXPECT_EQ(cv::norm(left, marker, cv::NORM_INF), 0);
-    EXPECT_EQ(cv::norm(first, marker, cv::NORM_INF), 0);
+    EXPECT_TRUE(camera.getStereoFrame(left, right, timestamp)) << "the captured pair still comes";
+
+    const std::string noTables =
+        errorLine("No rectification tables: a calibration and a rectified size are needed before startCapture!\n");
+    std::future<int> answers = std::async(std::launch::async, [&] {
+        int refused = 0;
+        left = marker.clone(), right = marker.clone(), first = marker.clone();
+        refused += !camera.getRectStereoFrame(left, right, first, timestamp) && left.empty() && right.empty() &&
+                   first.empty();
+        left = marker.clone(), right = marker.clone(), first = marker.clone();
+        refused += !camera.getRectStereoFrame(left, right, first) && left.empty() && right.empty() && first.empty();
+        left = marker.clone(), right = marker.clone();
+        refused += !camera.getRectStereoFrame(left, right) && left.empty() && right.empty();
+        cv::Mat depth = marker.clone();
+        refused += !camera.getDepthFrame(depth, true, timestamp) && depth.empty();
+        std::vector<cv::Vec3f> bare;
+        std::vector<PCL> coloured;
+        refused += !camera.getPointCloud(bare, timestamp);
+        refused += !camera.getPointCloud(coloured, timestamp);
+        return refused;
+    });
+    ASSERT_EQ(answers.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "a getter waits";
+    EXPECT_EQ(answers.get(), 6);
+    camera.stopStereoCompute();
     camera.stopCapture();
     output.finish();
-    EXPECT_EQ(output.out().find(infoLine("Initialize parameters OK!\n")), 0u);
+    size_t lines = 0;
+    for (size_t at = output.out().find(noTables); at != std::string::npos; at = output.out().find(noTables, at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 6u) << "one line per refused call, none from the compute thread";
 }
 
 // A camera whose pair getter can be made to fail, as a derived device class may.

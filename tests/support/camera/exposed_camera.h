@@ -36,8 +36,8 @@ public:
     void publishComputeFrame(const cv::Mat& first, const cv::Mat& disparity, std::chrono::microseconds timestamp)
     {
         std::lock_guard<std::mutex> lock(m_computeMutex);
-        first.copyTo(m_computeFrame.first);
-        disparity.copyTo(m_computeFrame.second);
+        m_computeFrame.first = first.clone();
+        m_computeFrame.second = disparity.clone();
         m_computeFrame.timestamp = timestamp;
         ++m_computeSeq;
         m_computeCond.notify_all();
@@ -55,6 +55,23 @@ public:
         m_rightXi = right[2].clone();
         m_rightRotation = right[3].clone();
         m_translation = left[4].clone();
+    }
+
+    // Identity rectification tables of the given size in both geometries, for tests that
+    // publish frames themselves but need the camera to count as rectifying.
+    void installIdentityTables(cv::Size size)
+    {
+        cv::Mat mapX(size, CV_32FC1), mapY(size, CV_32FC1);
+        for (int i = 0; i < size.height; ++i) {
+            for (int j = 0; j < size.width; ++j) {
+                mapX.at<float>(i, j) = static_cast<float>(j);
+                mapY.at<float>(i, j) = static_cast<float>(i);
+            }
+        }
+        for (int side = 0; side < 2; ++side) {
+            m_perspMap[side][0] = m_longlatMap[side][0] = mapX;
+            m_perspMap[side][1] = m_longlatMap[side][1] = mapY;
+        }
     }
 
     // Announces the frame already published once more, without copying it again.

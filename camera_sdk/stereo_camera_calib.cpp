@@ -1,17 +1,19 @@
 // The calibration of the two fisheye cameras: the YAML calibration file and the vectors of
 // matrices that programs hand over or take out. Calibration arrives from files and from the
-// camera's flash, so every matrix is checked before it replaces the one in use.
+// camera's flash, so every matrix is checked before it replaces the one in use: any numeric
+// matrix with the right number of finite elements is taken, as doubles in the shape the
+// rectification uses.
 #include "stereo_camera.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <iostream>
 #include <sstream>
 
+#include "yaml_file.h"
+#include "yaml_values.h"
+
 namespace {
 
-// The shape a calibration value must have; every value is a matrix of finite doubles.
+// The shape a calibration value is used in.
 struct CalibShape {
     const char* name;
     int rows;
@@ -23,41 +25,20 @@ const CalibShape kIntrinsic = {"K", 3, 3};
 const CalibShape kDistortion = {"D", 1, 4};
 const CalibShape kRotation = {"R", 3, 3};
 const CalibShape kTranslation = {"T", 3, 1};
-const CalibShape kNumber = {"number", 1, 1};
-
-bool fits(const cv::Mat& value, const CalibShape& shape)
-{
-    return value.type() == CV_64FC1 && value.dims == 2 && value.rows == shape.rows && value.cols == shape.cols &&
-           cv::checkRange(value);
-}
-
-// Serial and position numbers are stored as doubles and taken by truncation, which is only
-// defined for values that fit into an int.
-bool fitsNumber(const cv::Mat& value)
-{
-    if (!fits(value, kNumber)) return false;
-    const double number = value.at<double>(0, 0);
-    return number > static_cast<double>(INT_MIN) - 1 && number < static_cast<double>(INT_MAX) + 1;
-}
 
 std::string expectation(const CalibShape& shape)
 {
     std::ostringstream text;
-    text << "a " << shape.rows << "x" << shape.cols << " matrix of finite doubles";
+    text << "a " << shape.rows << "x" << shape.cols << " matrix of finite numbers";
     return text.str();
-}
-
-cv::Mat readValue(const cv::FileStorage& fs, const char* key)
-{
-    cv::Mat value;
-    fs[key] >> value;
-    return value;
 }
 
 void complain(const std::string& file, const char* key, const std::string& expected)
 {
     std::cerr << "Calibration value " << key << " in " << file << " must be " << expected << "!" << std::endl;
 }
+
+void refuse() { std::cerr << "Read A NULL File, Camera CalibParams not loaded!" << std::endl; }
 
 }  // namespace
 
@@ -90,13 +71,19 @@ bool StereoCamera::loadCalibParams(std::string file)
     size_t keyCount = 0;
     const CalibKey* keys = calibKeys(keyCount);
     try {
-        cv::FileStorage fs(file, cv::FileStorage::READ, std::string());
-        const cv::Mat serialNumber = readValue(fs, "SerialNumber");
-        const cv::Mat posNumber = readValue(fs, "PositonNumber");
+        cv::FileStorage fs;
+        std::string why;
+        if (openYamlFile(file, fs, why) == YamlFileRead::Refused) {
+            std::cerr << "Calibration file " << file << " " << why << "!" << std::endl;
+            refuse();
+            return false;
+        }
+        const cv::Mat serialNumber = readYamlValue(fs, "SerialNumber");
+        const cv::Mat posNumber = readYamlValue(fs, "PositonNumber");
         std::vector<cv::Mat> values;
         bool complete = !serialNumber.empty() && !posNumber.empty();
         for (size_t k = 0; k < keyCount; ++k) {
-            values.push_back(readValue(fs, keys[k].key));
+            values.push_back(readYamlValue(fs, keys[k].key));
             complete = complete && !values.back().empty();
         }
         fs.release();
@@ -104,27 +91,29 @@ bool StereoCamera::loadCalibParams(std::string file)
         // Everything is read and checked before anything is replaced: a bad file keeps the
         // calibration the camera already works with.
         if (!complete) return false;
-        if (!fitsNumber(serialNumber)) {
-            complain(file, "SerialNumber", expectation(kNumber) + " within the range of int");
+        int serial = 0, position = 0;
+        if (!yamlInt(serialNumber, serial)) {
+            complain(file, "SerialNumber", "a finite number within the range of int");
             return false;
         }
-        if (!fitsNumber(posNumber)) {
-            complain(file, "PositonNumber", expectation(kNumber) + " within the range of int");
+        if (!yamlInt(posNumber, position)) {
+            complain(file, "PositonNumber", "a finite number within the range of int");
             return false;
         }
         for (size_t k = 0; k < keyCount; ++k) {
-            if (!fits(values[k], *keys[k].shape)) {
+            if (!yamlMatrix(values[k], keys[k].shape->rows, keys[k].shape->cols, values[k])) {
                 complain(file, keys[k].key, expectation(*keys[k].shape));
                 return false;
             }
         }
 
         for (size_t k = 0; k < keyCount; ++k) this->*keys[k].member = values[k];
-        m_serialNumber = static_cast<int>(serialNumber.at<double>(0, 0));
-        m_posNumber = static_cast<int>(posNumber.at<double>(0, 0));
+        m_serialNumber = serial;
+        m_posNumber = position;
         return true;
-    } catch (const std::exception&) {  // cv::Exception, and std::bad_alloc from a parse that ran out of memory
-        std::cerr << "Read A NULL File, Camera CalibParams not loaded!" << std::endl;
+    } catch (...) {
+        // OpenCV's reader throws more than cv::Exception on malformed input.
+        refuse();
         return false;
     }
 }
@@ -134,25 +123,17 @@ bool StereoCamera::saveCalibParams(std::string file)
     size_t keyCount = 0;
     const CalibKey* keys = calibKeys(keyCount);
     try {
-        cv::FileStorage fs(file, cv::FileStorage::WRITE, std::string());
-        if (!fs.isOpened()) {
-            std::cerr << "Cannot write calibration file " << file << std::endl;
-            return false;
-        }
-        fs << "SerialNumber" << (cv::Mat_<double>(1, 1) << m_serialNumber);
-        fs << "PositonNumber" << (cv::Mat_<double>(1, 1) << m_posNumber);
-        fs << "RectifyFrameSize" << (cv::Mat_<double>(1, 2) << m_rectFrameSize.width, m_rectFrameSize.height);
+        cv::FileStorage fs(".yaml", cv::FileStorage::WRITE | cv::FileStorage::MEMORY | cv::FileStorage::FORMAT_YAML);
+        fs << "SerialNumber" << yamlScalar(m_serialNumber);
+        fs << "PositonNumber" << yamlScalar(m_posNumber);
+        fs << "RectifyFrameSize" << yamlSizeValue(m_rectFrameSize);
         for (size_t k = 0; k < keyCount; ++k) fs << keys[k].key << this->*keys[k].member;
         fs << "Reserved" << cv::Mat::eye(3, 3, CV_64F);
-        // Flush to the medium before and after closing: robots are often powered off hard.
-        ::sync();
-        fs.release();
-        ::sync();
-        return true;
-    } catch (const cv::Exception&) {
-        std::cerr << "Cannot write calibration file " << file << std::endl;
-        return false;
+        if (writeYamlFile(file, fs.releaseAndGetString())) return true;
+    } catch (...) {
     }
+    std::cerr << "Cannot write calibration file " << file << std::endl;
+    return false;
 }
 
 bool StereoCamera::setCalibParams(std::vector<cv::Mat> params, bool right)
@@ -162,18 +143,19 @@ bool StereoCamera::setCalibParams(std::vector<cv::Mat> params, bool right)
         return false;
     }
     const CalibShape* shapes[] = {&kIntrinsic, &kDistortion, &kXi, &kRotation, &kTranslation};
+    cv::Mat taken[5];
     for (int index = 0; index < 5; ++index) {
-        if (!fits(params[index], *shapes[index])) {
+        if (!yamlMatrix(params[index], shapes[index]->rows, shapes[index]->cols, taken[index])) {
             m_log->runTimeError("Invalid params format: entry %d (%s) must be %s!\n", index, shapes[index]->name,
                                 expectation(*shapes[index]).c_str());
             return false;
         }
     }
-    (right ? m_rightIntrinsic : m_leftIntrinsic) = params[0].clone();
-    (right ? m_rightDistortion : m_leftDistortion) = params[1].clone();
-    (right ? m_rightXi : m_leftXi) = params[2].clone();
-    (right ? m_rightRotation : m_leftRotation) = params[3].clone();
-    m_translation = params[4].clone();
+    (right ? m_rightIntrinsic : m_leftIntrinsic) = taken[0];
+    (right ? m_rightDistortion : m_leftDistortion) = taken[1];
+    (right ? m_rightXi : m_leftXi) = taken[2];
+    (right ? m_rightRotation : m_leftRotation) = taken[3];
+    m_translation = taken[4];
     return true;
 }
 

@@ -3,12 +3,9 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include <opencv2/imgproc.hpp>
 
 #include "capture_pass.h"
-#include "compute_thread_marker.h"
 #include "frame_share.h"
 #include "omnidir_rectify.h"
 
@@ -33,6 +30,14 @@ cv::Mat scaledCameraMatrix(const cv::Mat& intrinsic, float scale)
     cv::Mat scaled = intrinsic.clone();
     scaled.rowRange(0, 2) *= scale;
     return scaled;
+}
+
+// Each rectified output is a new image, so nothing a caller kept changes under it.
+cv::Mat remapped(const cv::Mat& image, const cv::Mat (&map)[2])
+{
+    cv::Mat out;
+    cv::remap(image, out, map[0], map[1], cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar());
+    return out;
 }
 
 }  // namespace
@@ -62,6 +67,12 @@ void StereoCamera::buildRectifyTables(float scale)
     }
 }
 
+bool StereoCamera::rectifyTablesReady() const
+{
+    return !m_perspMap[0][0].empty() && !m_perspMap[1][0].empty() && !m_longlatMap[0][0].empty() &&
+           !m_longlatMap[1][0].empty();
+}
+
 bool StereoCamera::startCapture(bool transmit, bool shareMemory)
 {
     // One reader of the device at a time.
@@ -83,24 +94,23 @@ bool StereoCamera::startCapture(bool transmit, bool shareMemory)
 
 void StereoCamera::captureLoop(float scale)
 {
+    // A segment that cannot be set up (another owner's, too small) costs the export only:
+    // the camera keeps capturing, and the program that hosts it keeps running.
     FrameShareSegment share;
+    bool sharing = false;
     if (m_shareMemory) {
         const FrameShareSegment::Result opened = share.open(9000 + getPosNumber(), m_rawFrameSize.load(), scale);
-        if (opened == FrameShareSegment::Result::CreateFailed) {
-            m_log->runTimeError("share memory alloc create failed!\n");
-            std::exit(1);
-        }
-        if (opened == FrameShareSegment::Result::AttachFailed) {
-            m_log->runTimeError("share memory shmat failed!\n");
-            std::exit(1);
-        }
+        if (opened == FrameShareSegment::Result::CreateFailed) m_log->runTimeError("share memory alloc create failed!\n");
+        if (opened == FrameShareSegment::Result::AttachFailed) m_log->runTimeError("share memory shmat failed!\n");
+        sharing = opened == FrameShareSegment::Result::Ok;
     }
 
     cv::Mat frame;
     if (m_capture) {
         for (int i = 0; i < 10; ++i) {
             m_capture->read(frame);
-            if (!frame.empty()) m_rawFrameSize.store(frame.size());
+            // The mask's radius follows the size the device really delivers.
+            if (!frame.empty()) storeRawFrameSize(frame.size());
         }
     }
     m_log->runTimeInfo("Start capture ...\n");
@@ -108,15 +118,25 @@ void StereoCamera::captureLoop(float scale)
     if (m_transmit && m_transmode != -1) openStream();
 
     // Reused across passes: the halves are the only per-frame images the loop owns.
-    cv::Mat left, right;
+    cv::Mat colour, left, right;
+    int refusedType = -1;
     while (m_opened) {
         const double start = static_cast<double>(cv::getTickCount());
         if (!m_capture || !m_capture->read(frame) || frame.empty()) {
             usleep(emptyReadBackoffUs);
             continue;
         }
-        splitRawFrame(frame, m_fisheyeRadius, left, right);
-        if (m_shareMemory) share.offer(left);
+        if (!splitRawFrame(frame, m_fisheyeRadius, colour, left, right)) {
+            // One line per change of kind, not one per frame.
+            if (frame.type() != refusedType) {
+                m_log->runTimeError("Frames of type %s skipped: the camera takes 8-bit B, G, R or grey frames!\n",
+                                    cv::typeToString(frame.type()).c_str());
+                refusedType = frame.type();
+            }
+            continue;
+        }
+        refusedType = -1;
+        if (sharing) share.offer(left);
         m_frameRate = static_cast<float>(cv::getTickFrequency() /
                                          static_cast<float>(static_cast<double>(cv::getTickCount()) - start));
 
@@ -132,7 +152,7 @@ void StereoCamera::captureLoop(float scale)
     }
 
     m_log->runTimeInfo("Exit capture frame worker ...\n");
-    if (m_shareMemory) share.close(*m_log);
+    if (sharing) share.close(*m_log);
     {
         std::lock_guard<std::mutex> lock(m_captureMutex);
         m_captureRunning = false;
@@ -151,23 +171,22 @@ bool StereoCamera::stopCapture()
     return true;
 }
 
+void StereoCamera::wakeCaptureWaiters()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_captureMutex);
+        ++m_captureWakeups;
+    }
+    m_captureCond.notify_all();
+}
+
 bool StereoCamera::waitCapturePublication(std::unique_lock<std::mutex>& lock)
 {
-    ComputeThreadMarker* compute = ComputeThreadMarker::of(this);
-    const uint64_t seenOnEntry = m_captureSeq;
-    // A matching lane waits for a pair no lane has taken yet (read afresh, as the other lane
-    // may take one meanwhile); any other caller waits for the next publication.
-    const auto fresh = [&] { return compute ? m_captureSeq != *compute->lastTaken : m_captureSeq != seenOnEntry; };
-    // A lane must also leave when compute stops even if the capture loop stalls, or stopping
-    // compute would hang.
-    const auto computeStopping = [&] { return compute && !m_computing; };
-    m_captureCond.wait(lock, [&] { return fresh() || !m_captureRunning || computeStopping(); });
-    if (!fresh()) return false;
-    if (compute) {
-        *compute->lastTaken = m_captureSeq;
-        *compute->holding = m_captureSeq;
-    }
-    return true;
+    const uint64_t seen = m_captureSeq;
+    const uint64_t wakeups = m_captureWakeups;
+    m_captureCond.wait(lock,
+                       [&] { return m_captureSeq != seen || !m_captureRunning || m_captureWakeups != wakeups; });
+    return m_captureSeq != seen;
 }
 
 bool StereoCamera::getRawFrame(cv::Mat& frame, std::chrono::microseconds& timestamp)
@@ -175,7 +194,10 @@ bool StereoCamera::getRawFrame(cv::Mat& frame, std::chrono::microseconds& timest
     std::unique_lock<std::mutex> lock(m_captureMutex);
     if (!waitCapturePublication(lock)) return false;
     if (m_captureFrame.first.empty() || m_captureFrame.second.empty()) return false;
-    cv::hconcat(m_captureFrame.first, m_captureFrame.second, frame);
+    // A new image every call: a copy the caller kept of an earlier frame never changes.
+    cv::Mat joined;
+    cv::hconcat(m_captureFrame.first, m_captureFrame.second, joined);
+    frame = joined;
     timestamp = m_captureFrame.timestamp;
     if (m_transmit && m_transmode == 0) writeStream(m_captureFrame.second);
     if (m_transmit && m_transmode == 1) writeStream(frame);
@@ -186,33 +208,32 @@ bool StereoCamera::getStereoFrame(cv::Mat& left, cv::Mat& right, std::chrono::mi
 {
     std::unique_lock<std::mutex> lock(m_captureMutex);
     if (!waitCapturePublication(lock)) return false;
-    m_captureFrame.first.copyTo(left);
-    m_captureFrame.second.copyTo(right);
+    left = m_captureFrame.first.clone();
+    right = m_captureFrame.second.clone();
     timestamp = m_captureFrame.timestamp;
     return !left.empty() && !right.empty();
 }
 
-bool StereoCamera::remapPair(const cv::Mat (&maps)[2][2], const cv::Mat& left, const cv::Mat& right,
-                             cv::Mat& outLeft, cv::Mat& outRight)
+bool StereoCamera::tablesMissing(std::initializer_list<cv::Mat*> outputs)
 {
-    // Remapping through an empty table throws; no tables simply means no rectified pair.
-    if (maps[0][0].empty() || maps[1][0].empty()) return false;
-    cv::remap(left, outLeft, maps[0][0], maps[0][1], cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar());
-    cv::remap(right, outRight, maps[1][0], maps[1][1], cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar());
-    return !outLeft.empty() && !outRight.empty();
+    if (rectifyTablesReady()) return false;
+    for (cv::Mat* output : outputs) output->release();
+    m_log->runTimeError("No rectification tables: a calibration and a rectified size are needed before "
+                        "startCapture!\n");
+    return true;
 }
 
 bool StereoCamera::getRectStereoFrame(cv::Mat& left, cv::Mat& right, cv::Mat& rectFirst,
                                       std::chrono::microseconds& timestamp)
 {
-    // Scratch halves of this thread, reused from frame to frame.
-    thread_local cv::Mat first, second;
+    if (tablesMissing({&left, &right, &rectFirst})) return false;
+    cv::Mat first, second;
     if (!getStereoFrame(first, second, timestamp)) return false;
-    if (m_perspMap[0][0].empty()) return false;
-    cv::remap(first, rectFirst, m_perspMap[0][0], m_perspMap[0][1], cv::INTER_LINEAR, cv::BORDER_CONSTANT,
-              cv::Scalar());
-    const bool paired = remapPair(m_depthmode == 2 ? m_perspMap : m_longlatMap, first, second, left, right);
-    return paired && !rectFirst.empty();
+    rectFirst = remapped(first, m_perspMap[0]);
+    const cv::Mat(&maps)[2][2] = m_depthmode == 2 ? m_perspMap : m_longlatMap;
+    left = remapped(first, maps[0]);
+    right = remapped(second, maps[1]);
+    return !left.empty() && !right.empty() && !rectFirst.empty();
 }
 
 bool StereoCamera::getRectStereoFrame(cv::Mat& left, cv::Mat& right, cv::Mat& rectFirst)
@@ -223,15 +244,17 @@ bool StereoCamera::getRectStereoFrame(cv::Mat& left, cv::Mat& right, cv::Mat& re
 
 bool StereoCamera::getRectStereoFrame(cv::Mat& left, cv::Mat& right)
 {
-    thread_local cv::Mat first, second;
+    if (tablesMissing({&left, &right})) return false;
+    cv::Mat first, second;
     std::chrono::microseconds timestamp(0);
     if (!getStereoFrame(first, second, timestamp)) return false;
-    if (!remapPair(m_perspMap, first, second, left, right)) return false;
+    left = remapped(first, m_perspMap[0]);
+    right = remapped(second, m_perspMap[1]);
     if (m_transmit && m_transmode == 2) writeStream(right);
     if (m_transmit && m_transmode == 3) {
-        thread_local cv::Mat joined;
+        cv::Mat joined;
         cv::hconcat(left, right, joined);
         writeStream(joined);
     }
-    return true;
+    return !left.empty() && !right.empty();
 }

@@ -153,14 +153,18 @@ bool StereoCamera::takeCloudFrame(cv::Mat& image, cv::Mat& disparity, cv::Mat& d
 {
     std::unique_lock<std::mutex> lock(m_computeMutex);
     if (!waitComputePublication(lock)) return false;
-    m_computeFrame.first.copyTo(image);
-    m_computeFrame.second.copyTo(disparity);
+    image = m_computeFrame.first.clone();
+    disparity = m_computeFrame.second.clone();
     timestamp = m_computeFrame.timestamp;
     if (!colored) lock.unlock();
-    if (!disparity.empty()) getDepthFrame(disparity, depth);
+    // The samplers index the image as B, G, R pixels and the disparity as floats; in the
+    // perspective form both at the same positions.
+    const bool usable = image.type() == CV_8UC3 && disparity.type() == CV_32FC1 &&
+                        (m_depthmode != 2 || disparity.size() == image.size()) && !m_rectCameraMatrix.empty();
+    if (usable) getDepthFrame(disparity, depth);
     // The point-cloud demo's window gets its events here, while the compute loop waits.
     if (colored) cv::waitKey(5);
-    return !image.empty() && !disparity.empty() && !m_rectCameraMatrix.empty();
+    return usable && depth.size() == disparity.size();
 }
 
 template <typename Point>
@@ -185,11 +189,13 @@ bool StereoCamera::pointCloud(std::vector<Point>& points, bool colored, std::chr
 bool StereoCamera::getPointCloud(std::vector<cv::Vec<float, 3>>& points, std::chrono::microseconds& timestamp)
 {
     if (!m_computing) return false;
+    if (tablesMissing({})) return false;
     return pointCloud(points, false, timestamp);
 }
 
 bool StereoCamera::getPointCloud(std::vector<PCL>& points, std::chrono::microseconds& timestamp)
 {
     if (!m_computing) return false;
+    if (tablesMissing({})) return false;
     return pointCloud(points, true, timestamp);
 }

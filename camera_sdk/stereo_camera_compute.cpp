@@ -1,0 +1,206 @@
+// The compute thread and the depth getters.
+#include "stereo_camera.h"
+
+#include <unistd.h>
+
+#include <exception>
+#include <functional>
+
+#include "depth_geometry.h"
+#include "depth_image.h"
+#include "stereo_matcher.h"
+
+namespace {
+
+// A pass that got no pair (capture stopped, no tables) or failed waits this long before
+// the next, so the thread never spins a core.
+constexpr useconds_t failedPassBackoffUs = 5000;
+
+float baselineMetres(const cv::Mat& translation)
+{
+    return translation.empty() ? 0.0f : static_cast<float>(0.001 * cv::norm(translation));
+}
+
+}  // namespace
+
+bool StereoCamera::startStereoCompute()
+{
+    if (m_computeThread) {
+        m_log->runTimeError("Stereo compute is already running!\n");
+        return false;
+    }
+    usleep(5000);
+    m_log->runTimeInfo("Start stereo computing ...\n");
+    m_computing = true;
+    m_computeThread.reset(new std::thread(&StereoCamera::computeLoop, this));
+    return true;
+}
+
+bool StereoCamera::stopStereoCompute()
+{
+    m_computing = false;
+    // Wake the compute thread where it waits for a captured pair (the device may deliver
+    // nothing for a while), and every caller waiting for a disparity; taking the lock first
+    // means no waiter misses the flag.
+    wakeCaptureWaiters();
+    { std::lock_guard<std::mutex> lock(m_computeMutex); }
+    m_computeCond.notify_all();
+    if (!m_computeThread) return true;
+    m_computeThread->join();
+    m_computeThread.reset();
+    m_log->runTimeInfo("Stop stereo compute done.\n");
+    return true;
+}
+
+// Matching one pair takes about a camera frame's time on one core, so two lanes match, each
+// with its own matcher: the compute thread and a helper thread that the compute thread
+// starts and joins. One lane at a time takes the next pair (the other is matching), so every
+// pair is taken by exactly one lane and none is lost while a lane is free; each pair is
+// matched exactly as alone, and disparities are published in the order of their pairs. Both
+// are plain threads of the camera: OpenCV's own pool stays free for the parallel calls of
+// the kit and of the program.
+struct StereoCamera::MatchJob {
+    cv::Mat left, right, rectFirst;
+    std::chrono::microseconds timestamp{0};
+    uint64_t order = 0;  // 1 for the first pair compute took, then counting
+};
+
+struct StereoCamera::MatchLane {
+    explicit MatchLane(int algorithm) : matcher(createStereoMatcher(algorithm)) {}
+    cv::Ptr<cv::StereoMatcher> matcher;
+    StereoMatchScratch scratch;
+};
+
+struct StereoCamera::MatchLanes {
+    std::mutex taking;  // held by the lane that waits for and takes the next pair
+    uint64_t taken = 0;  // guarded by taking
+    std::mutex lock;
+    std::condition_variable changed;
+    uint64_t finished = 0;  // order of the last pair published (or given up), guarded by lock
+};
+
+void StereoCamera::matchAndPublish(MatchLanes& lanes, MatchLane& lane, MatchJob& job)
+{
+    cv::Mat disparity;
+    bool matched = true;
+    try {
+        if (lane.matcher) computeDisparity(*lane.matcher, m_algorithm, job.left, job.right, lane.scratch, disparity);
+    } catch (const std::exception& error) {
+        // A bad pair must not end computing: it is left out and the lanes go on.
+        matched = false;
+        m_log->runTimeError("Stereo compute pass failed: %s\n", error.what());
+    }
+    {
+        std::unique_lock<std::mutex> turn(lanes.lock);
+        lanes.changed.wait(turn, [&] { return lanes.finished + 1 == job.order; });
+    }
+    if (matched) {
+        // The job's images are its own (new for every pair), so publication takes them over.
+        std::lock_guard<std::mutex> lock(m_computeMutex);
+        m_computeFrame.first = job.rectFirst;
+        m_computeFrame.second = disparity;
+        m_computeFrame.timestamp = job.timestamp;
+        ++m_computeSeq;
+        m_computeCond.notify_all();
+        usleep(1000);
+    }
+    std::lock_guard<std::mutex> turn(lanes.lock);
+    lanes.finished = job.order;
+    lanes.changed.notify_all();
+}
+
+void StereoCamera::matchLane(MatchLanes& lanes)
+{
+    MatchLane lane(m_algorithm);
+    while (m_computing) {
+        MatchJob job;
+        bool got = false;
+        {
+            std::lock_guard<std::mutex> taking(lanes.taking);
+            if (!m_computing) break;
+            try {
+                // Without tables no pair can come; the getter would only repeat its error line.
+                got = rectifyTablesReady() &&
+                      getRectStereoFrame(job.left, job.right, job.rectFirst, job.timestamp);
+            } catch (const std::exception& error) {
+                m_log->runTimeError("Stereo compute pass failed: %s\n", error.what());
+            }
+            if (got) job.order = ++lanes.taken;
+        }
+        if (!got) {
+            usleep(failedPassBackoffUs);
+            continue;
+        }
+        matchAndPublish(lanes, lane, job);
+    }
+}
+
+void StereoCamera::computeLoop()
+{
+    MatchLanes lanes;
+    std::thread helper(&StereoCamera::matchLane, this, std::ref(lanes));
+    matchLane(lanes);
+    helper.join();
+    m_log->runTimeInfo("Exit compute disparity worker ...\n");
+}
+
+bool StereoCamera::waitComputePublication(std::unique_lock<std::mutex>& lock)
+{
+    const uint64_t seen = m_computeSeq;
+    m_computeCond.wait(lock, [&] { return m_computeSeq != seen || !m_computing; });
+    return m_computeSeq != seen;
+}
+
+void StereoCamera::prepareDepthGeometry(DepthGeometry& geometry, int width) const
+{
+    geometry.prepare(m_depthmode, baselineMetres(m_translation), width,
+                     m_rectCameraMatrix.empty() ? 0.0 : m_rectCameraMatrix.at<double>(0, 0),
+                     longlatSpan(m_longlatFov, m_lensFov));
+}
+
+bool StereoCamera::getDepthFrame(cv::Mat& depthImage, bool, std::chrono::microseconds& timestamp)
+{
+    if (!m_computing) return false;
+    if (tablesMissing({&depthImage})) return false;
+    cv::Mat disparity, rectFirst;
+    const bool streamed = m_transmit && m_transmode == 4 && m_depthmode == 2;
+    {
+        std::unique_lock<std::mutex> lock(m_computeMutex);
+        if (!waitComputePublication(lock)) return false;
+        disparity = m_computeFrame.second.clone();
+        // Only the stream shows the first image beside the depth.
+        if (streamed) rectFirst = m_computeFrame.first.clone();
+        timestamp = m_computeFrame.timestamp;
+    }
+    if (disparity.empty() || disparity.type() != CV_32FC1) return false;
+
+    thread_local DepthGeometry geometry;
+    thread_local cv::Mat image, distances;
+    prepareDepthGeometry(geometry, disparity.cols);
+    colourDepthImage(disparity, geometry, m_minDepth, m_maxDepth, image, distances);
+    // The flip writes a new image: what the caller kept of an earlier frame stays as it was.
+    cv::Mat turned;
+    cv::flip(image, turned, -1);
+    depthImage = turned;
+
+    if (streamed) {
+        cv::Mat joined;
+        cv::hconcat(rectFirst, depthImage, joined);
+        writeStream(joined);
+    }
+    return !depthImage.empty();
+}
+
+bool StereoCamera::getDepthFrame(cv::Mat& disparity, cv::Mat& depth)
+{
+    if (disparity.empty() || disparity.type() != CV_32FC1) {
+        depth.release();
+        return false;
+    }
+    thread_local DepthGeometry geometry;
+    prepareDepthGeometry(geometry, disparity.cols);
+    cv::Mat map;
+    floatDepthMap(disparity, geometry, m_minDepth, m_maxDepth, map);
+    depth = map;
+    return !depth.empty();
+}

@@ -1,0 +1,139 @@
+#include "yaml_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+// Bytes a YAML text may hold: printable ASCII, tab, line ends, and UTF-8 (bytes from 0x80).
+bool textByte(unsigned char byte) { return byte >= 0x20 ? byte != 0x7f : byte == '\t' || byte == '\n' || byte == '\r'; }
+
+// The text of a file: up to the first zero byte, with nothing but zero bytes after it.
+bool takeText(std::string& content, std::string& why)
+{
+    const size_t end = content.find('\0');
+    if (end != std::string::npos) {
+        if (content.find_first_not_of('\0', end) != std::string::npos) {
+            why = "holds a zero byte inside its text";
+            return false;
+        }
+        content.resize(end);
+    }
+    for (const char c : content) {
+        if (!textByte(static_cast<unsigned char>(c))) {
+            why = "is not a text file";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads at most maxYamlFileBytes + 1 bytes, so an oversized file is recognised without
+// reading it whole.
+bool readBounded(int fd, std::string& content, std::string& why)
+{
+    content.clear();
+    char buffer[8192];
+    while (content.size() <= maxYamlFileBytes) {
+        const ssize_t got = ::read(fd, buffer, sizeof(buffer));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            why = "cannot be read";
+            return false;
+        }
+        if (got == 0) return true;
+        content.append(buffer, static_cast<size_t>(got));
+    }
+    why = "is larger than " + std::to_string(maxYamlFileBytes) + " bytes";
+    return false;
+}
+
+bool writeAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// Writes, flushes to the medium (robots are often powered off hard) and closes; false when
+// any step fails. The descriptor is closed in every case.
+bool writeAndClose(int fd, const std::string& text)
+{
+    const bool written = writeAll(fd, text);
+    ::sync();
+    const bool closed = ::close(fd) == 0;
+    ::sync();
+    return written && closed;
+}
+
+// A name beside `target` that no other save (of this or another process) uses.
+std::string besideName(const std::string& target)
+{
+    static std::atomic<unsigned> counter{0};
+    return target + ".saving." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+}
+
+}  // namespace
+
+YamlFileRead openYamlFile(const std::string& path, cv::FileStorage& storage, std::string& why)
+{
+    // Non-blocking, so a FIFO under the name cannot hold the caller; it is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return YamlFileRead::Missing;
+    struct stat info;
+    std::string content;
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!ok) why = "is not a regular file";
+    if (ok && static_cast<unsigned long long>(info.st_size) > maxYamlFileBytes) {
+        why = "is larger than " + std::to_string(maxYamlFileBytes) + " bytes";
+        ok = false;
+    }
+    ok = ok && readBounded(fd, content, why);
+    ::close(fd);
+    if (!ok || !takeText(content, why)) return YamlFileRead::Refused;
+    if (content.find_first_not_of(" \t\r\n") == std::string::npos) return YamlFileRead::Missing;
+    storage.open(content, cv::FileStorage::READ | cv::FileStorage::MEMORY);
+    if (!storage.isOpened()) {
+        why = "is not a YAML file";
+        return YamlFileRead::Refused;
+    }
+    return YamlFileRead::Opened;
+}
+
+bool writeYamlFile(const std::string& path, const std::string& text)
+{
+    // A link is followed, so the file it names is replaced and the link stays.
+    std::string target = path;
+    char resolved[PATH_MAX];
+    struct stat info;
+    const bool exists = ::stat(path.c_str(), &info) == 0;
+    if (exists && ::realpath(path.c_str(), resolved)) target = resolved;
+
+    if (exists && !S_ISREG(info.st_mode)) {
+        const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        return fd >= 0 && writeAndClose(fd, text);
+    }
+
+    const std::string beside = besideName(target);
+    const int fd = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    // The saved file keeps the permissions the old one had; a new one gets the usual ones.
+    bool ok = !exists || ::fchmod(fd, info.st_mode & 07777) == 0;
+    ok = writeAndClose(fd, text) && ok;
+    ok = ok && ::rename(beside.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(beside.c_str());
+    return ok;
+}

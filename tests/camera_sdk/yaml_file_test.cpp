@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <string>
+
+#include "exposed_camera.h"
+#include "output_capture.h"
+#include "temp_dir.h"
+
+namespace {
+
+std::string readWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A complete configuration and a complete calibration, as OpenCV writes them.
+std::string configText()
+{
+    cv::FileStorage fs(".yaml", cv::FileStorage::WRITE | cv::FileStorage::MEMORY | cv::FileStorage::FORMAT_YAML);
+    fs << "DeviceNode" << (cv::Mat_<double>(1, 1) << 3);
+    return fs.releaseAndGetString();
+}
+
+std::string calibrationText()
+{
+    cv::FileStorage fs(".yaml", cv::FileStorage::WRITE | cv::FileStorage::MEMORY | cv::FileStorage::FORMAT_YAML);
+    fs << "SerialNumber" << (cv::Mat_<double>(1, 1) << 7);
+    fs << "PositonNumber" << (cv::Mat_<double>(1, 1) << 2);
+    for (const char* side : {"Left", "Right"}) {
+        fs << std::string(side) + "Xi" << (cv::Mat_<double>(1, 1) << 1.2);
+        fs << std::string(side) + "IntrinsicMatrix" << (cv::Mat_<double>(3, 3) << 300, 0, 464, 0, 300, 400, 0, 0, 1);
+        fs << std::string(side) + "DistortionCoefficients" << cv::Mat::zeros(1, 4, CV_64F);
+        fs << std::string(side) + "Rotation" << cv::Mat::eye(3, 3, CV_64F);
+    }
+    fs << "Translation" << (cv::Mat_<double>(3, 1) << 60, 0, 0);
+    return fs.releaseAndGetString();
+}
+
+struct Reading {
+    bool loaded;
+    std::string err;
+};
+
+// Reads a file with one of the two readers, bounded: a reader that never returns fails the
+// test instead of hanging it.
+Reading readWith(bool calibration, const std::string& path)
+{
+    ExposedCamera camera(0);
+    OutputCapture capture;
+    std::future<bool> loaded = std::async(std::launch::async, [&] {
+        return calibration ? camera.loadCalibParams(path) : camera.loadConfig(path);
+    });
+    if (loaded.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // Frees a reader stuck opening a FIFO, so the test can end.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        ADD_FAILURE() << "reading " << path << " does not end";
+    }
+    const bool result = loaded.get();
+    capture.finish();
+    return {result, capture.err()};
+}
+
+std::string refusal(bool calibration, const std::string& path)
+{
+    return calibration ? "Read A NULL File, Camera CalibParams not loaded!\n"
+                       : "Read A NULL File," + path + " not loaded!\n";
+}
+
+std::string reasonLine(bool calibration, const std::string& path, const std::string& reason)
+{
+    return (calibration ? "Calibration file " : "Configuration file ") + path + " " + reason + "!\n";
+}
+
+}  // namespace
+
+// Both readers accept and refuse the same files, and every read ends with an answer.
+TEST(YamlFileTest, FilesTheReaderCannotUseAreRefusedByBothReaders)
+{
+    struct Case {
+        const char* proves;
+        std::string text;
+        const char* reason;  // null: OpenCV's parser refuses it
+    };
+    const Case cases[] = {
+        {"a blank key under a mapping (the parser throws std::length_error)", "%YAML:1.0\nA:\n  B: 1\n  : 2\n",
+         nullptr},
+        {"a zero byte inside the text", "%YAML:1.0\n---\nA: 1\n" + std::string(1, '\0') + "B: 2\n",
+         "holds a zero byte inside its text"},
+        {"binary bytes", std::string("%YAML:1.0\n---\nA: \x01\x02\x7f\n"), "is not a text file"},
+        {"more than a configuration can hold", "%YAML:1.0\n---\n" + std::string(64 * 1024, '#') + "\n",
+         "is larger than 65536 bytes"},
+    };
+    for (const bool calibration : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(calibration ? "calibration: " : "configuration: ") + c.proves);
+            TempDir dir;
+            const std::string path = dir.write("file.yaml", c.text);
+            const Reading reading = readWith(calibration, path);
+            EXPECT_FALSE(reading.loaded);
+            const std::string reason = c.reason ? reasonLine(calibration, path, c.reason) : "";
+            EXPECT_EQ(reading.err, reason + refusal(calibration, path));
+        }
+
+        SCOPED_TRACE(calibration ? "calibration" : "configuration");
+        TempDir dir;
+        const Reading folder = readWith(calibration, dir.path());
+        EXPECT_FALSE(folder.loaded);
+        EXPECT_EQ(folder.err, reasonLine(calibration, dir.path(), "is not a regular file") +
+                                  refusal(calibration, dir.path()));
+        const std::string fifo = dir.file("fifo.yaml");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        const Reading pipe = readWith(calibration, fifo);
+        EXPECT_FALSE(pipe.loaded);
+        EXPECT_EQ(pipe.err, reasonLine(calibration, fifo, "is not a regular file") + refusal(calibration, fifo));
+    }
+}
+
+// The camera's flash hands its calibration over padded with zero bytes to 4096.
+TEST(YamlFileTest, TextPaddedWithZeroBytesIsRead)
+{
+    for (const bool calibration : {false, true}) {
+        SCOPED_TRACE(calibration ? "calibration" : "configuration");
+        std::string text = calibration ? calibrationText() : configText();
+        ASSERT_LT(text.size(), 4096u);
+        text.resize(4096, '\0');
+        TempDir dir;
+        const Reading reading = readWith(calibration, dir.write("calib.AbC123", text));
+        EXPECT_TRUE(reading.loaded);
+        EXPECT_EQ(reading.err, "");
+    }
+}
+
+TEST(YamlFileTest, SaveToAFullDeviceReportsFailure)
+{
+    ExposedCamera camera(0);
+    OutputCapture capture;
+    EXPECT_FALSE(camera.saveConfig("/dev/full"));
+    EXPECT_FALSE(camera.saveCalibParams("/dev/full"));
+    capture.finish();
+    EXPECT_EQ(capture.err(), "Cannot write configuration file /dev/full\nCannot write calibration file /dev/full\n");
+}
+
+// A save that cannot write all its bytes (disk full, quota, size limit) leaves the file that
+// was there whole, and no half-written file beside it.
+TEST(YamlFileTest, FailedSaveLeavesTheExistingFileWhole)
+{
+    TempDir dir;
+    const std::string before = "%YAML:1.0\n---\n# the file as it stood\n";
+    const std::string config = dir.write("config.yaml", before);
+    const std::string calib = dir.write("calib.yaml", before);
+    ExposedCamera camera(0);
+
+    // A file size limit makes every write past 16 bytes fail, as a full disk does.
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
+    struct rlimit tight = old;
+    tight.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    OutputCapture capture;
+    const bool configSaved = camera.saveConfig(config);
+    const bool calibSaved = camera.saveCalibParams(calib);
+    capture.finish();
+    setrlimit(RLIMIT_FSIZE, &old);
+    sigaction(SIGXFSZ, &previous, nullptr);
+
+    EXPECT_FALSE(configSaved);
+    EXPECT_FALSE(calibSaved);
+    EXPECT_EQ(readWhole(config), before);
+    EXPECT_EQ(readWhole(calib), before);
+    EXPECT_EQ(system(("test $(ls -A " + dir.path() + " | wc -l) -eq 2").c_str()), 0) << "a leftover file";
+
+    // Without the limit both saves go through and replace the files, keeping their permissions.
+    ASSERT_EQ(chmod(config.c_str(), 0640), 0);
+    EXPECT_TRUE(camera.saveConfig(config));
+    EXPECT_TRUE(camera.saveCalibParams(calib));
+    EXPECT_NE(readWhole(config).find("DeviceNode"), std::string::npos);
+    EXPECT_NE(readWhole(calib).find("PositonNumber"), std::string::npos);
+    struct stat info;
+    ASSERT_EQ(stat(config.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+// A link to the configuration stays a link; the file it names gets the new content.
+TEST(YamlFileTest, SaveThroughALinkReplacesTheFileItNames)
+{
+    TempDir dir;
+    const std::string target = dir.write("real.yaml", "%YAML:1.0\n---\n");
+    const std::string link = dir.file("link.yaml");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    ExposedCamera camera(0);
+    EXPECT_TRUE(camera.saveConfig(link));
+    struct stat info;
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_NE(readWhole(target).find("DeviceNode"), std::string::npos);
+}
