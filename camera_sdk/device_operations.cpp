@@ -1,0 +1,198 @@
+// The device operations of the camera class, each run by the device frame on one camera.
+// They report on standard output, the way the maintenance tools show them.
+#include "device_operations.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <algorithm>
+
+#include "Extension_Unit_Class/Access_Settings.h"
+#include "calibration_block.h"
+#include "file_bytes.h"
+
+namespace {
+
+enum class AccessCode { Read, Closing };
+
+// The codes are copied out of the library's settings only for the one call that sends them,
+// and the copy is wiped afterwards.
+void sendAccessCode(pDevice_Point point, AccessCode which)
+{
+    const Access_Settings& settings = Current_Access_Settings();
+    std::array<uint8_t, 16> code = which == AccessCode::Read ? settings.read_code : settings.closing_code;
+    Camera_Customer_Api(point, 0, code.data(), static_cast<BYTE>(code.size()));
+    volatile uint8_t* wipe = code.data();
+    for (size_t i = 0; i < code.size(); ++i)
+        wipe[i] = 0;
+}
+
+bool readBlock(pDevice_Point point, std::vector<uint8_t>& block)
+{
+    block.assign(kCalibrationBlockSize, 0);
+    return Camera_Flash_R_Api(point, kCalibrationPiece, block.data()) == 0;
+}
+
+// Writes the block and reads it back: a flash that did not take every byte is a failure.
+bool writeBlock(pDevice_Point point, std::vector<uint8_t> block)
+{
+    if (Camera_Flash_W_Api(point, kCalibrationPiece, block.data()) != 0)
+        return false;
+    std::vector<uint8_t> readBack;
+    return readBlock(point, readBack) && readBack == block;
+}
+
+// After a download, on the camera found again at its USB location: the block is written back
+// unless the new image brought a calibration of its own there.
+class RestoreCalibration : public DeviceOperation {
+public:
+    enum class Outcome { CameraGone, Intact, Restored, Failed };
+
+    explicit RestoreCalibration(const std::vector<uint8_t>& kept) : kept(kept) {}
+    bool run(pDevice_Point point, const info_camera_os&) override
+    {
+        std::vector<uint8_t> now;
+        if (readBlock(point, now) && (now == kept || holdsCalibration(now)))
+            outcome = Outcome::Intact;
+        else
+            outcome = writeBlock(point, kept) ? Outcome::Restored : Outcome::Failed;
+        return true;
+    }
+    Outcome outcome = Outcome::CameraGone;
+
+private:
+    const std::vector<uint8_t>& kept;
+};
+
+}  // namespace
+
+bool ReadCalibration::run(pDevice_Point point, const info_camera_os&)
+{
+    sendAccessCode(point, AccessCode::Read);
+    std::vector<uint8_t> block;
+    if (!readBlock(point, block))
+        return true;
+    return store(block);
+}
+
+bool ReadCalibrationToFile::store(const std::vector<uint8_t>& block)
+{
+    FILE* file = fopen(path.c_str(), "wb+");
+    if (file == nullptr) {
+        printf("Open %s failed\n", path.c_str());
+        return false;
+    }
+    bool stored = fwrite(block.data(), 1, block.size(), file) == block.size();
+    stored = fflush(file) == 0 && stored;
+    stored = fsync(fileno(file)) == 0 && stored;
+    stored = fclose(file) == 0 && stored;
+    return stored;
+}
+
+bool ReadCalibrationToDescriptor::store(const std::vector<uint8_t>& block)
+{
+    return writeAllAndSync(fd, block.data(), block.size());
+}
+
+bool CloseCamera::run(pDevice_Point point, const info_camera_os&)
+{
+    sendAccessCode(point, AccessCode::Closing);
+    return true;
+}
+
+bool UpdateFirmware::run(pDevice_Point point, const info_camera_os& info)
+{
+    std::vector<uint8_t> image;
+    size_t size = 0;
+    if (readRegularFile(path, std::numeric_limits<uint32_t>::max(), image, size) != FileRead::Done) {
+        printf("Open firmware file: %s failed\n", path.c_str());
+        return false;
+    }
+    printf("Binary file : [%s] %lu bytes (%.1f KB) has been read\n", path.c_str(), static_cast<unsigned long>(size),
+           static_cast<double>(size) / 1024.0);
+
+    // The download erases the area that holds the calibration block: keep it to put it back.
+    std::vector<uint8_t> kept;
+    const bool keep = readBlock(point, kept) && holdsCalibration(kept);
+    const std::string location = info.location;
+    const std::string node = info.device;
+
+    float progress = 0;
+    printf("Start Updating Firmware ...\n");
+    fflush(stdout);
+    const int32_t status = Camera_Updata(point, image.data(), static_cast<uint32_t>(size), &progress);
+    if (status != 0 || progress != 100.0f) {
+        printf("failed!\n");
+        return false;
+    }
+    printf("done!");
+    if (!keep)
+        return true;
+
+    // The camera may have restarted as a new device: find it again where the update did.
+    RestoreCalibration restore(kept);
+    runOnMatchingCamera(
+        [&](const info_camera_os& again) {
+            return location.empty() ? node == again.device : location == again.location;
+        },
+        &restore);
+    switch (restore.outcome) {
+    case RestoreCalibration::Outcome::Intact:
+        return true;
+    case RestoreCalibration::Outcome::Restored:
+        printf("\nCalibration parameters written back to the flash.\n");
+        return true;
+    default:
+        printf("\nCalibration parameters could not be written back to the flash!\n");
+        return false;
+    }
+}
+
+bool WriteCalibration::run(pDevice_Point point, const info_camera_os&)
+{
+    std::vector<uint8_t> file;
+    size_t size = 0;
+    const FileRead read = readRegularFile(path, kCalibrationBlockSize, file, size);
+    if (read == FileRead::CannotOpen) {
+        printf("Open %s failed\n", path.c_str());
+        return false;
+    }
+    // Refused before the flash is touched: a cut calibration, or a file that is none, would
+    // leave the camera without a loadable calibration.
+    if (read == FileRead::TooLarge) {
+        printf("%s has %lu bytes, more than the %lu bytes of the calibration block\n", path.c_str(),
+               static_cast<unsigned long>(size), static_cast<unsigned long>(kCalibrationBlockSize));
+        return false;
+    }
+    if (!holdsCalibration(file)) {
+        printf("%s holds no calibration parameters\n", path.c_str());
+        return false;
+    }
+    printf("Binary file: [%s] %lu bytes (%.1f KB) has been loaded.\n", path.c_str(), static_cast<unsigned long>(size),
+           static_cast<double>(size) / 1024.0);
+    std::vector<uint8_t> block(kCalibrationBlockSize, 0);
+    std::copy(file.begin(), file.end(), block.begin());
+    printf("Start Updating CalibParams ...\n");
+    fflush(stdout);
+    if (!writeBlock(point, block)) {
+        printf("failed!\n");
+        return false;
+    }
+    printf("done!\n");
+    return true;
+}
+
+bool VersionString::run(pDevice_Point point, const info_camera_os& info)
+{
+    auto strings = std::make_unique<info_camera_String>();
+    Camera_Get_Info_String_Api(point, strings.get());
+    const size_t serialLength = strnlen(strings->iSerialNumber, sizeof(strings->iSerialNumber));
+    version = std::to_string(info.bcdDevice) + "-" + std::to_string(info.bcdDevice) + "-" + std::to_string(info.vid) +
+              "-" + std::string(strings->iSerialNumber, serialLength);
+    return true;
+}

@@ -1,0 +1,80 @@
+#ifndef CAMERA_SDK_DEVICE_OPERATIONS_H
+#define CAMERA_SDK_DEVICE_OPERATIONS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "device_frame.h"
+
+// Reads the calibration block after sending the read access code and hands it to store();
+// a camera whose flash cannot be read is left alone and nothing is stored.
+class ReadCalibration : public DeviceOperation {
+public:
+    bool run(pDevice_Point point, const info_camera_os& info) override;
+
+protected:
+    virtual bool store(const std::vector<uint8_t>& block) = 0;
+};
+
+// Stores the block in the file at a path (created or truncated).
+class ReadCalibrationToFile : public ReadCalibration {
+public:
+    explicit ReadCalibrationToFile(std::string path) : path(std::move(path)) {}
+
+protected:
+    bool store(const std::vector<uint8_t>& block) override;
+
+private:
+    std::string path;
+};
+
+// Stores the block through an open descriptor.
+class ReadCalibrationToDescriptor : public ReadCalibration {
+public:
+    explicit ReadCalibrationToDescriptor(int fd) : fd(fd) {}
+
+protected:
+    bool store(const std::vector<uint8_t>& block) override;
+
+private:
+    int fd;
+};
+
+// Sends the closing access code.
+class CloseCamera : public DeviceOperation {
+public:
+    bool run(pDevice_Point point, const info_camera_os& info) override;
+};
+
+// Downloads a firmware image file; a calibration the download erased is written back.
+class UpdateFirmware : public DeviceOperation {
+public:
+    explicit UpdateFirmware(std::string path) : path(std::move(path)) {}
+    bool run(pDevice_Point point, const info_camera_os& info) override;
+
+private:
+    std::string path;
+};
+
+// Writes a calibration file into the calibration block and reads it back.
+class WriteCalibration : public DeviceOperation {
+public:
+    explicit WriteCalibration(std::string path) : path(std::move(path)) {}
+    bool run(pDevice_Point point, const info_camera_os& info) override;
+
+private:
+    std::string path;
+};
+
+// Builds "release-release-vendor-serial" from the camera's USB identity.
+class VersionString : public DeviceOperation {
+public:
+    explicit VersionString(std::string& version) : version(version) {}
+    bool run(pDevice_Point point, const info_camera_os& info) override;
+
+private:
+    std::string& version;
+};
+
+#endif

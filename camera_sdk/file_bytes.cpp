@@ -1,0 +1,71 @@
+#include "file_bytes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+
+namespace {
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd(fd) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd; }
+
+private:
+    int fd;
+};
+
+}  // namespace
+
+FileRead readRegularFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, size_t& size)
+{
+    // Non-blocking, so that opening a FIFO cannot wait for a writer.
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0)
+        return FileRead::CannotOpen;
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0)
+        return FileRead::CannotOpen;
+    size = static_cast<size_t>(status.st_size);
+    if (size > limit)
+        return FileRead::TooLarge;
+    try {
+        bytes.assign(size, 0);
+    } catch (const std::bad_alloc&) {
+        return FileRead::CannotOpen;
+    }
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(file.get(), bytes.data() + done, size - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return FileRead::CannotOpen;  // an error, or the file shrank while being read
+        done += static_cast<size_t>(got);
+    }
+    return FileRead::Done;
+}
+
+bool writeAllAndSync(int fd, const uint8_t* data, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t put = ::write(fd, data + done, size - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += static_cast<size_t>(put);
+    }
+    return ::fsync(fd) == 0;
+}

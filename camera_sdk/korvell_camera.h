@@ -1,0 +1,54 @@
+#ifndef CAMERA_SDK_KORVELL_CAMERA_H
+#define CAMERA_SDK_KORVELL_CAMERA_H
+
+#include <memory>
+#include <string>
+
+#include <opencv2/core.hpp>
+
+#include "stereo_camera.h"
+#include "system_log.h"
+
+// The camera class programs create: a StereoCamera that also reaches the camera module
+// itself. Construction loads the calibration the camera keeps in its own flash; the camera's
+// flash, firmware and USB identity are reached through the extension-unit library.
+// Device operations and construction or destruction of several objects must not run on
+// several threads at once: the library keeps one global device set.
+class KorvellCamera : public StereoCamera {
+public:
+    KorvellCamera();
+    explicit KorvellCamera(std::string configFile);
+    explicit KorvellCamera(int deviceNode);
+    ~KorvellCamera() override;
+
+    // Loads the calibration block of the camera's flash into this object.
+    bool loadInternalCalibParams();
+    // Downloads a firmware image file into the camera; the calibration in its flash is kept.
+    bool updateFirmware(std::string path);
+    // Writes a calibration file (at most 4096 bytes) into the camera's calibration block.
+    bool updateCalibParams2Flash(std::string path);
+    // "release-release-vendor-serial" from the camera's USB identity.
+    bool checkFirmwareVersion(std::string& version);
+
+private:
+    void createDeviceLog(int level);
+    void loadCalibrationAtConstruction();
+
+    std::string m_devLogName;
+    std::unique_ptr<SystemLog> m_devLog;
+};
+
+// Runs one device operation on the camera whose node is "/dev/video" + deviceNode:
+// 0 reads the calibration block into the file at path, 1 sends the closing access code,
+// 2 downloads the firmware image at path, 3 writes the calibration file at path into the
+// flash, 4 puts the version string into path; any other number only enumerates. False when
+// no camera is detected or the operation failed; true when no camera has that node.
+bool cameraSpecailOprations(int deviceNode, std::string& path, int op);
+
+// Rotation by angle (radians) about axis 'x', 'y' or 'z', 3x3 float; empty for other axes.
+cv::Mat getRotationMatrix(int axis, float angle);
+// 4x4 float homogeneous transform: that rotation and the translation t (1x3 or 3x1, float or
+// double; zeros for an empty or other t); empty for an unknown axis.
+cv::Mat getTranslationMatrix(int axis, float angle, cv::Mat t);
+
+#endif
