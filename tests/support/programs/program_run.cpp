@@ -1,0 +1,135 @@
+#include "program_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+std::vector<std::string> environmentWith(const std::map<std::string, std::string>& extra)
+{
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        if (extra.count(name) == 0) entries.push_back(text);
+    }
+    for (const auto& [name, value] : extra) entries.push_back(name + "=" + value);
+    return entries;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& texts)
+{
+    std::vector<char*> pointers;
+    for (std::string& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+}  // namespace
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+ProgramRun::ProgramRun(const std::string& path, const std::vector<std::string>& args, const std::string& workDir,
+                       const std::map<std::string, std::string>& environment)
+    : outFile(workDir + "/program.stdout"), errFile(workDir + "/program.stderr")
+{
+    std::vector<std::string> argv{path};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> env = environmentWith(environment);
+    std::vector<char*> argPointers = pointersTo(argv), envPointers = pointersTo(env);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = -1;
+    if (posix_spawn(&child, path.c_str(), &actions, nullptr, argPointers.data(), envPointers.data()) == 0)
+        pid = child;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+ProgramRun::~ProgramRun()
+{
+    if (pid > 0 && !ended) {
+        kill(pid, SIGKILL);
+        int waitStatus = 0;
+        waitpid(pid, &waitStatus, 0);
+    }
+}
+
+void ProgramRun::reap(int waitStatus)
+{
+    ended = true;
+    endStatus = waitStatus;
+}
+
+bool ProgramRun::running()
+{
+    if (pid <= 0 || ended) return false;
+    int waitStatus = 0;
+    if (waitpid(pid, &waitStatus, WNOHANG) == pid) {
+        reap(waitStatus);
+        return false;
+    }
+    return true;
+}
+
+void ProgramRun::sendSignal(int signal)
+{
+    if (running()) kill(pid, signal);
+}
+
+ProgramResult ProgramRun::wait(std::chrono::seconds timeout)
+{
+    ProgramResult result;
+    if (pid <= 0) return result;
+    if (!waitUntil([this] { return !running(); }, timeout)) {
+        result.timedOut = true;
+        kill(pid, SIGKILL);
+        int waitStatus = 0;
+        waitpid(pid, &waitStatus, 0);
+        reap(waitStatus);
+    }
+    result.exited = WIFEXITED(endStatus);
+    result.status = result.exited ? WEXITSTATUS(endStatus) : -1;
+    result.signal = WIFSIGNALED(endStatus) ? WTERMSIG(endStatus) : 0;
+    result.out = readFile(outFile);
+    result.err = readFile(errFile);
+    return result;
+}
+
+std::string ProgramRun::outSoFar() const { return readFile(outFile); }
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+ProgramResult runProgram(const std::string& path, const std::vector<std::string>& args, const std::string& workDir,
+                         std::chrono::seconds timeout, const std::map<std::string, std::string>& environment)
+{
+    ProgramRun run(path, args, workDir, environment);
+    return run.wait(timeout);
+}
