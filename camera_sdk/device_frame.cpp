@@ -35,17 +35,20 @@ private:
 bool runOnCameraAtNode(int deviceNode, DeviceOperation* operation)
 {
     const std::string wanted = "/dev/video" + std::to_string(deviceNode);
-    return runOnMatchingCamera([&wanted](const info_camera_os& info) { return wanted == info.device; }, operation);
+    const FrameOutcome outcome =
+        runOnMatchingCamera([&wanted](const info_camera_os& info) { return wanted == info.device; }, operation);
+    if (outcome == FrameOutcome::NoCamera)
+        printf("Cannot detect any korvell camera!\n");
+    return outcome != FrameOutcome::NoCamera && outcome != FrameOutcome::Failed;
 }
 
-bool runOnMatchingCamera(const std::function<bool(const info_camera_os&)>& matches, DeviceOperation* operation)
+FrameOutcome runOnMatchingCamera(const std::function<bool(const info_camera_os&)>& matches,
+                                 DeviceOperation* operation)
 {
     int count = -1;
     Camera_Count(&count);
-    if (count <= 0) {
-        printf("Cannot detect any korvell camera!\n");
-        return false;
-    }
+    if (count <= 0)
+        return FrameOutcome::NoCamera;
     DevicePoints points(count);
     for (pDevice_Point point : points.all()) {
         if (point == nullptr || point->p_device == nullptr)
@@ -59,7 +62,7 @@ bool runOnMatchingCamera(const std::function<bool(const info_camera_os&)>& match
             continue;
         // The first match only: the set holds one camera per node, and an update that found
         // the camera again has replaced the set the other points refer to.
-        return operation == nullptr || operation->run(point, *info);
+        return operation == nullptr || operation->run(point, *info) ? FrameOutcome::Done : FrameOutcome::Failed;
     }
-    return true;
+    return FrameOutcome::NotFound;
 }

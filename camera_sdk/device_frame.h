@@ -19,7 +19,15 @@ public:
 // the operation returned false; true otherwise, also when no camera has that node.
 bool runOnCameraAtNode(int deviceNode, DeviceOperation* operation);
 
-// The same frame for the first camera whose record matches.
-bool runOnMatchingCamera(const std::function<bool(const info_camera_os&)>& matches, DeviceOperation* operation);
+enum class FrameOutcome {
+    NoCamera,  // no camera detected at all
+    NotFound,  // no camera matched
+    Done,      // the operation ran and succeeded
+    Failed,    // the operation ran and failed
+};
+
+// The same frame for the first camera whose record matches, silent.
+FrameOutcome runOnMatchingCamera(const std::function<bool(const info_camera_os&)>& matches,
+                                 DeviceOperation* operation);
 
 #endif

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +34,9 @@ void sendAccessCode(pDevice_Point point, AccessCode which)
         wipe[i] = 0;
 }
 
+// Searches for a camera that restarts after a download, one a second.
+constexpr int kSearchAttempts = 30;
+
 bool readBlock(pDevice_Point point, std::vector<uint8_t>& block)
 {
     block.assign(kCalibrationBlockSize, 0);
@@ -57,6 +62,7 @@ public:
     bool run(pDevice_Point point, const info_camera_os&) override
     {
         std::vector<uint8_t> now;
+        sendAccessCode(point, AccessCode::Read);
         if (readBlock(point, now) && (now == kept || holdsCalibration(now)))
             outcome = Outcome::Intact;
         else
@@ -118,6 +124,7 @@ bool UpdateFirmware::run(pDevice_Point point, const info_camera_os& info)
 
     // The download erases the area that holds the calibration block: keep it to put it back.
     std::vector<uint8_t> kept;
+    sendAccessCode(point, AccessCode::Read);
     const bool keep = readBlock(point, kept) && holdsCalibration(kept);
     const std::string location = info.location;
     const std::string node = info.device;
@@ -134,13 +141,18 @@ bool UpdateFirmware::run(pDevice_Point point, const info_camera_os& info)
     if (!keep)
         return true;
 
-    // The camera may have restarted as a new device: find it again where the update did.
+    // The camera restarts with its new firmware and comes back as a new device at its USB
+    // location: look for it there once a second, as the update itself does.
     RestoreCalibration restore(kept);
-    runOnMatchingCamera(
-        [&](const info_camera_os& again) {
-            return location.empty() ? node == again.device : location == again.location;
-        },
-        &restore);
+    const auto sameCamera = [&](const info_camera_os& again) {
+        return location.empty() ? node == again.device : location == again.location;
+    };
+    for (int attempt = 0; attempt < kSearchAttempts; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (runOnMatchingCamera(sameCamera, &restore) == FrameOutcome::Done)
+            break;
+    }
     switch (restore.outcome) {
     case RestoreCalibration::Outcome::Intact:
         return true;

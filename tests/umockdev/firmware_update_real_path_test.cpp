@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "bus_camera.h"
 #include "camera_api.h"
-#include "camera_boot.h"
 #include "chip_profiles.h"
 #include "firmware_images.h"
 #include "flash_behind_isp.h"
@@ -15,25 +15,6 @@
 #include "umockdev_bus.h"
 
 namespace {
-
-// A camera of the real path with its serial flash and its way of restarting.
-struct RealCamera {
-    RealCamera(UmockdevBus& bus, const ChipProfile& profile, int number, int port, FlashPart part)
-        : chip(profile), isp(std::move(part), 1024), boot(bus, chip, isp, "/dev/video" + std::to_string(number))
-    {
-        isp.attach(chip);
-        BusNode node;
-        node.nodeNumber = number;
-        node.chip = &chip;
-        node.usbPort = "1-" + std::to_string(port);
-        node.busInfo = "usb-0000:00:14.0-" + std::to_string(port);
-        node.usbAttributes = cameraUsbAttributes(1, number + 4, "RC" + std::to_string(number));
-        bus.add(node);
-    }
-    ChipModel chip;
-    FlashBehindIsp isp;
-    CameraBoot boot;
-};
 
 // Every road of the update through the real libudev: the camera leaves sysfs when it
 // restarts and the library finds it again by enumerating.
@@ -45,9 +26,9 @@ protected:
         Camera_Device_Point_UnInit(&point);
         Camera_UnInit();
     }
-    RealCamera& Add(const ChipProfile& profile, int number, int port, FlashPart part = en25q40aPart())
+    BusCamera& Add(const ChipProfile& profile, int number, int port, FlashPart part = en25q40aPart())
     {
-        cameras.push_back(std::make_unique<RealCamera>(bus, profile, number, port, std::move(part)));
+        cameras.push_back(std::make_unique<BusCamera>(bus, profile, number, port, std::move(part)));
         return *cameras.back();
     }
     void Open(int index = 0)
@@ -65,7 +46,7 @@ protected:
         output.finish();
         return result;
     }
-    bool FlashHolds(RealCamera& camera, const FirmwareBytes& image, uint32_t area)
+    bool FlashHolds(BusCamera& camera, const FirmwareBytes& image, uint32_t area)
     {
         auto hold = bus.lockModels();
         FirmwareBytes padded = image;
@@ -75,14 +56,14 @@ protected:
 
     UmockdevBus bus;
     ScopedPlatform installed{bus.platform()};
-    std::vector<std::unique_ptr<RealCamera>> cameras;
+    std::vector<std::unique_ptr<BusCamera>> cameras;
     pDevice_Point point = nullptr;
     float schedule = 0.0f;
 };
 
 TEST_F(RealUpdate, LoaderRoadFindsTheCameraBackAtItsLocation)
 {
-    RealCamera& camera = Add(spca2650Chip(), 0, 1);
+    BusCamera& camera = Add(spca2650Chip(), 0, 1);
     camera.boot.returnsAfterScans(2);
     Open();
     FirmwareBytes image = image2650(0x34001);
@@ -95,7 +76,7 @@ TEST_F(RealUpdate, LoaderRoadFindsTheCameraBackAtItsLocation)
 
 TEST_F(RealUpdate, LoaderRoadGivesUpWhenTheCameraNeverComesBack)
 {
-    RealCamera& camera = Add(spca2650Chip(), 0, 1);
+    BusCamera& camera = Add(spca2650Chip(), 0, 1);
     camera.boot.neverReturns();
     Open();
     FirmwareBytes image = image2650(0x34001);
@@ -106,7 +87,7 @@ TEST_F(RealUpdate, LoaderRoadGivesUpWhenTheCameraNeverComesBack)
 
 TEST_F(RealUpdate, CameraBackOnAnotherPortIsNotTakenForIt)
 {
-    RealCamera& camera = Add(spca2650Chip(), 0, 1);
+    BusCamera& camera = Add(spca2650Chip(), 0, 1);
     BusNode moved;
     moved.nodeNumber = 6;
     moved.chip = &camera.chip;
@@ -125,7 +106,7 @@ TEST_F(RealUpdate, CameraBackOnAnotherPortIsNotTakenForIt)
 
 TEST_F(RealUpdate, RomCodeRoadFindsTheCameraBackAndDownloads)
 {
-    RealCamera& camera = Add(spca2620Chip(), 0, 1, mx25l512Part());
+    BusCamera& camera = Add(spca2620Chip(), 0, 1, mx25l512Part());
     camera.boot.returnsAfterScans(1);
     Open();
     FirmwareBytes image = image2610(0x10000);
@@ -137,7 +118,7 @@ TEST_F(RealUpdate, RomCodeRoadFindsTheCameraBackAndDownloads)
 
 TEST_F(RealUpdate, TwinCameraIsUpdatedWithoutLeavingTheSet)
 {
-    RealCamera& camera = Add(spca2282Chip(), 0, 1);
+    BusCamera& camera = Add(spca2282Chip(), 0, 1);
     {
         auto hold = bus.lockModels();
         camera.boot.loaderStaysOnBus();
@@ -151,8 +132,8 @@ TEST_F(RealUpdate, TwinCameraIsUpdatedWithoutLeavingTheSet)
 
 TEST_F(RealUpdate, SecondOfTwoCamerasIsUpdatedAtItsLocation)
 {
-    RealCamera& first = Add(spca2650Chip(), 0, 1);
-    RealCamera& second = Add(spca2650Chip(), 2, 2);
+    BusCamera& first = Add(spca2650Chip(), 0, 1);
+    BusCamera& second = Add(spca2650Chip(), 2, 2);
     second.boot.returnsAfterScans(0);
     Open(1);
     info_camera_os info;

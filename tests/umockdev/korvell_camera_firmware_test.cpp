@@ -1,0 +1,224 @@
+// Firmware updates through the camera class, on the real path's bus where the camera restarts
+// and is found again by enumerating; the calibration in the camera's flash survives them.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bus_camera.h"
+#include "camera_api.h"
+#include "chip_profiles.h"
+#include "firmware_images.h"
+#include "korvell_camera.h"
+#include "model_platform.h"
+#include "output_capture.h"
+#include "rig_calibration_block.h"
+#include "stereo_rig.h"
+#include "temp_dir.h"
+
+namespace {
+
+const char kRestored[] = "\nCalibration parameters written back to the flash.\n";
+
+// One road of the update: the chip, its flash, an image it takes, and where the chip keeps
+// its calibration block (customer piece 0).
+struct Road {
+    const char* name;
+    ChipProfile (*chip)(std::array<uint16_t, 5>);
+    FlashPart (*part)();
+    FirmwareBytes (*image)();
+    uint32_t calibrationAddress;
+};
+
+const Road kRoads[] = {
+    {"loader road (SPCA2650)", spca2650Chip, en25q40aPart, [] { return image2650(0x34001); }, 46 * 4096},
+    {"ROM-code road (SPCA2620)", spca2620Chip, mx25l512Part, [] { return image2610(0x10000); }, 15 * 4096},
+};
+
+std::string readMessage(const std::string& path, size_t size)
+{
+    char text[512];
+    snprintf(text, sizeof text, "Binary file : [%s] %zu bytes (%.1f KB) has been read\n", path.c_str(), size,
+             size / 1024.0);
+    return text;
+}
+
+// A machine with one camera on the bus at /dev/video0 whose flash carries the rig's
+// calibration; the library runs on the bus's platform with its virtual clock.
+class UpdateBench {
+public:
+    explicit UpdateBench(const Road& road)
+        : camera(bus, road.chip(kAllCapabilities), 0, 1, road.part()), calibrationAddress(road.calibrationAddress)
+    {
+        Camera_UnInit();
+        const std::vector<uint8_t> block = rigCalibrationBlock();
+        std::copy(block.begin(), block.end(), camera.isp.flash().bytes().begin() + calibrationAddress);
+    }
+    ~UpdateBench() { Camera_UnInit(); }
+
+    std::vector<uint8_t> Block()
+    {
+        auto hold = bus.lockModels();
+        const std::vector<uint8_t>& bytes = camera.isp.flash().bytes();
+        return std::vector<uint8_t>(bytes.begin() + calibrationAddress, bytes.begin() + calibrationAddress + 4096);
+    }
+    std::string Write(const FirmwareBytes& image)
+    {
+        const std::string path = files.file("firmware.bin");
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
+                                                    static_cast<std::streamsize>(image.size()));
+        return path;
+    }
+    // Runs the update on a camera object made on the node, with its output.
+    bool Update(const std::string& path, std::string& out, std::string& err)
+    {
+        OutputCapture construction;
+        KorvellCamera korvell(0);
+        construction.finish();
+        OutputCapture output;
+        const bool result = korvell.updateFirmware(path);
+        output.finish();
+        out = output.out();
+        err = output.err();
+        return result;
+    }
+
+    UmockdevBus bus;
+    ScopedPlatform installed{bus.platform()};
+    BusCamera camera;
+    uint32_t calibrationAddress;
+    TempDir files;
+};
+
+}  // namespace
+
+// Each road downloads the image, shows its progress, and the camera keeps its calibration:
+// the block the download erased is written back and loads as before.
+TEST(FirmwareUpdate, EachRoadDownloadsAndKeepsTheCalibration)
+{
+    for (const Road& road : kRoads) {
+        SCOPED_TRACE(road.name);
+        UpdateBench bench(road);
+        bench.camera.boot.returnsAfterScans(1);
+        const FirmwareBytes image = road.image();
+        const std::string path = bench.Write(image);
+        std::string out, err;
+        EXPECT_TRUE(bench.Update(path, out, err));
+        EXPECT_EQ(out, readMessage(path, image.size()) + "Start Updating Firmware ...\ndone!" + kRestored);
+        EXPECT_NE(err.find("DownLoad Schedule 100.000000 %\r\n"), std::string::npos) << err;
+        {
+            auto hold = bench.bus.lockModels();
+            const std::vector<uint8_t>& flash = bench.camera.isp.flash().bytes();
+            EXPECT_TRUE(std::equal(image.begin(), image.begin() + bench.calibrationAddress, flash.begin()))
+                << "the image is in the flash";
+            EXPECT_EQ(bench.camera.boot.mode(), BootMode::Firmware);
+        }
+        EXPECT_EQ(bench.Block(), rigCalibrationBlock());
+
+        OutputCapture output;
+        KorvellCamera again(0);
+        output.finish();
+        std::vector<cv::Mat> left;
+        again.getCalibParams(left, false);
+        ASSERT_FALSE(left.at(0).empty()) << output.out();
+        EXPECT_LT(cv::norm(left.at(0), StereoRig::instance().calibration(false).at(0), cv::NORM_INF), 1e-9);
+    }
+}
+
+// An image that brings a calibration of its own at the block keeps it.
+TEST(FirmwareUpdate, ImageCarryingACalibrationKeepsIts)
+{
+    UpdateBench bench(kRoads[0]);
+    FirmwareBytes image = kRoads[0].image();
+    // The rig's calibration with another serial number, as the image's own.
+    std::vector<uint8_t> own = rigCalibrationBlock();
+    const std::string serial = "SerialNumber: !!opencv-matrix";
+    const auto at = std::search(own.begin(), own.end(), serial.begin(), serial.end());
+    ASSERT_NE(at, own.end());
+    const std::string data = "data: [ 0. ]";
+    const auto value = std::search(at, own.end(), data.begin(), data.end());
+    ASSERT_NE(value, own.end());
+    *(value + 8) = '7';
+    std::copy(own.begin(), own.end(), image.begin() + bench.calibrationAddress);
+    const std::string path = bench.Write(image);
+    std::string out, err;
+    EXPECT_TRUE(bench.Update(path, out, err));
+    EXPECT_EQ(out, readMessage(path, image.size()) + "Start Updating Firmware ...\ndone!");
+    EXPECT_EQ(bench.Block(), own);
+}
+
+// A flash without calibration before the update gets none written afterwards.
+TEST(FirmwareUpdate, NothingIsWrittenBackWhenTheFlashHeldNoCalibration)
+{
+    UpdateBench bench(kRoads[1]);
+    std::fill_n(bench.camera.isp.flash().bytes().begin() + bench.calibrationAddress, 4096, uint8_t{0xFF});
+    const FirmwareBytes image = kRoads[1].image();
+    const std::string path = bench.Write(image);
+    std::string out, err;
+    EXPECT_TRUE(bench.Update(path, out, err));
+    EXPECT_EQ(out, readMessage(path, image.size()) + "Start Updating Firmware ...\ndone!");
+    EXPECT_EQ(bench.Block(), std::vector<uint8_t>(image.begin() + bench.calibrationAddress,
+                                                  image.begin() + bench.calibrationAddress + 4096));
+}
+
+// Failures of the download, its writes and its reads are failures of the update, reported as
+// such; the text stays what the maintenance tool shows.
+TEST(FirmwareUpdate, FailedDownloadsReportFailure)
+{
+    struct Case {
+        const char* name;
+        void (*arrange)(BusCamera&);
+    };
+    const Case cases[] = {
+        {"camera never comes back", [](BusCamera& c) { c.boot.neverReturns(); }},
+        {"chunk writes fail", [](BusCamera& c) { c.chip.faults().failAlways({4, 15, 0x01}, EPIPE); }},
+        {"chunk reads fail", [](BusCamera& c) { c.chip.faults().failAlways({4, 15, 0x81}, EPIPE); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdateBench bench(kRoads[0]);
+        c.arrange(bench.camera);
+        const FirmwareBytes image = kRoads[0].image();
+        const std::string path = bench.Write(image);
+        std::string out, err;
+        EXPECT_FALSE(bench.Update(path, out, err));
+        EXPECT_EQ(out, readMessage(path, image.size()) + "Start Updating Firmware ...\nfailed!\n");
+    }
+}
+
+// An image the camera does not take never starts the download: the flash is as it was.
+TEST(FirmwareUpdate, RefusedImageLeavesTheFlashAlone)
+{
+    UpdateBench bench(kRoads[0]);
+    const FirmwareBytes image = imageKun(0x10000, true);
+    const std::string path = bench.Write(image);
+    std::string out, err;
+    EXPECT_FALSE(bench.Update(path, out, err));
+    EXPECT_EQ(out, readMessage(path, image.size()) + "Start Updating Firmware ...\nfailed!\n");
+    auto hold = bench.bus.lockModels();
+    EXPECT_TRUE(bench.camera.isp.flash().erases().empty());
+    EXPECT_EQ(bench.camera.boot.restarts(), 0);
+}
+
+// Only a regular file is read; a FIFO would block, a directory has no size.
+TEST(FirmwareUpdate, ImageThatIsNoRegularFileIsNotOpened)
+{
+    UpdateBench bench(kRoads[0]);
+    const std::string fifo = bench.files.file("fifo.bin");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {bench.files.file("missing.bin"), bench.files.path(), fifo}) {
+        SCOPED_TRACE(path);
+        std::string out, err;
+        EXPECT_FALSE(bench.Update(path, out, err));
+        EXPECT_EQ(out, "Open firmware file: " + path + " failed\n");
+    }
+    auto hold = bench.bus.lockModels();
+    EXPECT_TRUE(bench.camera.isp.flash().erases().empty());
+}
