@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -44,9 +45,16 @@ std::string readFile(const std::string& path)
     return text.str();
 }
 
+// Every run writes files of its own: runs in one folder may overlap (a tool looking at a demo).
+static std::string outputName(const std::string& workDir, const std::string& path)
+{
+    static std::atomic<int> runs{0};
+    return workDir + "/" + path.substr(path.rfind('/') + 1) + "." + std::to_string(runs++);
+}
+
 ProgramRun::ProgramRun(const std::string& path, const std::vector<std::string>& args, const std::string& workDir,
                        const std::map<std::string, std::string>& environment)
-    : outFile(workDir + "/program.stdout"), errFile(workDir + "/program.stderr")
+    : outFile(outputName(workDir, path) + ".stdout"), errFile(outFile.substr(0, outFile.size() - 7) + ".stderr")
 {
     std::vector<std::string> argv{path};
     argv.insert(argv.end(), args.begin(), args.end());
