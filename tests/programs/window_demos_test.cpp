@@ -194,6 +194,7 @@ TEST_F(WindowDemo, DepthImageShown)
     cv::Mat unturned;
     cv::flip(reference.depth, unturned, -1);
     EXPECT_GT(matchScore(shot, unturned), 0.05);
+
 }
 
 // The point cloud is drawn in the scene window; SIGINT ends the demo cleanly.
