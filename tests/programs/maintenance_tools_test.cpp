@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,33 +15,11 @@
 #include "program_fixture.h"
 #include "program_run.h"
 #include "rig_calibration_block.h"
-#include "rig_truth.h"
-#include "stereo_camera.h"
-#include "stereo_rig.h"
 #include "temp_dir.h"
 
 namespace {
 
 const std::chrono::seconds kEnd(120);
-
-// A camera object on no device: writes calibration files as the kit writes them.
-class CalibrationWriter : public StereoCamera {
-public:
-    CalibrationWriter() : StereoCamera(0, std::make_unique<cv::VideoCapture>()) {}
-};
-
-std::string writeCalibration(const TempDir& folder, int serialNumber)
-{
-    const StereoRig& rig = StereoRig::instance();
-    CalibrationWriter writer;
-    writer.setSerialNumber(serialNumber);
-    writer.setRectFrameSize(kRigRectifiedSize);
-    writer.setCalibParams(rig.calibration(false), false);
-    writer.setCalibParams(rig.calibration(true), true);
-    const std::string path = folder.file("calibration.yaml");
-    EXPECT_TRUE(writer.saveCalibParams(path));
-    return path;
-}
 
 std::vector<uint8_t> paddedBlock(const std::string& text)
 {
@@ -65,18 +42,6 @@ std::string readLine(const std::string& path, size_t size)
     std::snprintf(line, sizeof line, "Binary file : [%s] %zu bytes (%.1f KB) has been read\n", path.c_str(), size,
                   size / 1024.0);
     return line;
-}
-
-// The tool's own lines: the output without the camera class's log records, each of which
-// runs from its colour sequence to the reset sequence "\033[0m".
-std::string plainLines(const std::string& out)
-{
-    std::string plain = out;
-    for (size_t start; (start = plain.find("\033[")) != std::string::npos;) {
-        const size_t reset = plain.find("\033[0m", start);
-        plain.erase(start, reset == std::string::npos ? std::string::npos : reset + 4 - start);
-    }
-    return plain;
 }
 
 class MaintenanceTool : public ::testing::Test {
@@ -104,7 +69,7 @@ protected:
 // A calibration file goes into the camera's calibration block, zero-padded, and the tool ends 0.
 TEST_F(MaintenanceTool, CalibrationWrittenIntoTheFlash)
 {
-    const std::string path = writeCalibration(work, 4242);
+    const std::string path = writeRigCalibration(work.path(), 4242);
     const std::string text = readFile(path);
     const ProgramResult result = runProgram(programPath("flash_calibration"), {"0", path}, work.path(), kEnd);
     ASSERT_TRUE(result.exited);
@@ -116,7 +81,7 @@ TEST_F(MaintenanceTool, CalibrationWrittenIntoTheFlash)
 // The camera does not take the data: "failed!" and exit status 1.
 TEST_F(MaintenanceTool, CalibrationWriteFailureEndsNonZero)
 {
-    const std::string path = writeCalibration(work, 99);
+    const std::string path = writeRigCalibration(work.path(), 99);
     FailAlways({4, 15, 0x01});
     const ProgramResult result = runProgram(programPath("flash_calibration"), {"0", path}, work.path(), kEnd);
     ASSERT_TRUE(result.exited);
@@ -176,7 +141,7 @@ TEST_F(MaintenanceTool, FirmwareDownloadFailureEndsNonZero)
 TEST(MaintenanceToolWithoutCamera, CalibrationToolReportsFailure)
 {
     TempDir work;
-    const std::string path = writeCalibration(work, 7);
+    const std::string path = writeRigCalibration(work.path(), 7);
     const ProgramResult result = runProgram(programPath("flash_calibration"), {"0", path}, work.path(), kEnd);
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.status, 1);

@@ -152,7 +152,7 @@ TEST_F(WindowDemo, RawFrameShowsTheRightHalfFirst)
 
     const ProgramResult result = EndWithEscape(demo, "KorvellCamera_Left-Right");
     expectStoppedThenReleased(result, false);
-    EXPECT_NE(result.out.find("Device Position Number:0\n"), std::string::npos) << result.out;
+    EXPECT_EQ(plainLines(result.out), "Device Position Number:0\n");
 }
 
 // The rectified pair, left then right, turned by 180 degrees; the node argument is read but the
@@ -214,7 +214,7 @@ TEST_F(WindowDemo, PointCloudDrawnUntilSigint)
     demo.sendSignal(SIGINT);
     const ProgramResult result = demo.wait(kEnd);
     expectStoppedThenReleased(result, true);
-    EXPECT_NE(result.out.find("0 0\n"), std::string::npos) << "serial and position: " << result.out;
+    EXPECT_EQ(plainLines(result.out), "0 0\n") << "serial and position of the rig's calibration";
 }
 
 // Without its configuration file the camera does not open: status 1 and nothing of its own.
