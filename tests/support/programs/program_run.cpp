@@ -15,8 +15,11 @@ extern char** environ;
 
 namespace {
 
-std::vector<std::string> environmentWith(const std::map<std::string, std::string>& extra)
+// The leak checker of a sanitizer build reads the programs' own suppressions (the libraries
+// behind their windows and streams); the caller's variables come last and win.
+std::vector<std::string> environmentWith(std::map<std::string, std::string> extra)
 {
+    extra.emplace("LSAN_OPTIONS", std::string("suppressions=") + KIT_PROGRAM_LSAN_SUPPRESSIONS);
     std::vector<std::string> entries;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
