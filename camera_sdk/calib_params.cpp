@@ -123,7 +123,7 @@ bool StereoCamera::loadCalibParams(std::string file)
         m_serialNumber = static_cast<int>(serialNumber.at<double>(0, 0));
         m_posNumber = static_cast<int>(posNumber.at<double>(0, 0));
         return true;
-    } catch (const cv::Exception&) {
+    } catch (const std::exception&) {  // cv::Exception, and std::bad_alloc from a parse that ran out of memory
         std::cerr << "Read A NULL File, Camera CalibParams not loaded!" << std::endl;
         return false;
     }

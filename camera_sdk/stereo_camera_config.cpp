@@ -107,7 +107,7 @@ bool StereoCamera::readConfig(const std::string& file)
         }
         fs.release();
         return true;
-    } catch (const cv::Exception&) {
+    } catch (const std::exception&) {  // cv::Exception, and std::bad_alloc from a parse that ran out of memory
         std::cerr << "Read A NULL File," << file << " not loaded!" << std::endl;
         return false;
     }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "camera_api/XU_Types.h"
+#include "Extension_Unit/XU_Types.h"
 
 // A camera's USB and system identity.
 struct info_camera_os {

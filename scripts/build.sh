@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds the kit into a build folder.
-#   scripts/build.sh [release|asan|tsan] [target...]   (default release; folder build/<kind>)
-# tsan builds with ThreadSanitizer for the threading tests.
+#   scripts/build.sh [release|asan|tsan|fuzz] [target...]   (default release; folder build/<kind>)
+# tsan builds with ThreadSanitizer for the threading tests; fuzz builds the libFuzzer targets
+# with clang (scripts/fuzz.sh runs them).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
@@ -12,6 +13,8 @@ case "$kind" in
   release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
   asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DKIT_SANITIZE=ON -DKIT_BENCH=OFF) ;;
   tsan)    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIT_TSAN=ON -DKIT_BENCH=OFF) ;;
+  fuzz)    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+                 -DKIT_FUZZ=ON -DKIT_TESTS=OFF -DKIT_BENCH=OFF) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
 

@@ -11,6 +11,7 @@ packages=(
   libgstreamer1.0-dev gstreamer1.0-tools gstreamer1.0-plugins-base
   gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-libav
   libx11-dev libxtst-dev libgl-dev xvfb libgl1-mesa-dri procps
+  clang libclang-rt-dev
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the kit twice (optimised, then with AddressSanitizer and UndefinedBehaviorSanitizer)
 # and runs every test in both builds; then builds the threading tests with ThreadSanitizer
-# and runs them there.
+# and runs them there; last, each fuzz target runs for 20 seconds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -17,3 +17,6 @@ echo "=== tsan build"
 bash "$root/scripts/build.sh" tsan camera_threads_tests
 echo "=== tsan threading tests"
 (cd "$root/build/tsan" && ctest --output-on-failure -j "$jobs" -L threads)
+
+echo "=== fuzz targets"
+bash "$root/scripts/fuzz.sh" 20

@@ -75,7 +75,7 @@ protected:
     // The result is 0 when every access returned 0, else -1; no failure stops the list.
     int32_t Run_Steps(const Step_Block& block, bool paced);
     int32_t Run_Steps(const Step_Sequence& sequence, bool paced);
-    // A chunk length the piece operations can move a whole piece with: 1..4096, dividing 4096.
+    // A chunk length that moves a whole piece (1..4096, dividing 4096), as writes need.
     static bool Chunk_Length_Usable(uint16_t length);
 
     std::string str_name;
@@ -101,9 +101,9 @@ private:
     void Read_Flash_Id_Words(uint32_t words[3]);
     void Read_Flash_Id_Bytes(uint8_t bytes[6]);
     int32_t Run_Flash_Reg(uint8_t operation, const char* name);
-    // The chunk length of a piece operation by its rule; -3 when it is not usable.
+    // The chunk length of a piece operation by its rule; -3 when a failed query ends it.
     int32_t Piece_Chunk_Length(const Chunk_Rule& rule, uint16_t& length);
-    // Moves one piece in chunks of `length` bytes; -3 at the first failed transfer.
+    // Moves one piece in 4096 / `length` chunks; -3 at the first failed transfer.
     int32_t Read_Chunks(uint16_t index_piece, uint8_t* buffer, uint16_t length);
     int32_t Write_Chunks(uint16_t index_piece, const uint8_t* buffer, uint16_t length);
 

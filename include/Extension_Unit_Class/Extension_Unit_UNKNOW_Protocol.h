@@ -39,7 +39,7 @@ public:
     int32_t Get_permission() override;
 
 private:
-    Extension_Unit_Base_Class* pExtUnit = nullptr;
+    [[maybe_unused]] Extension_Unit_Base_Class* pExtUnit = nullptr;
     std::string std_name;
 };
 

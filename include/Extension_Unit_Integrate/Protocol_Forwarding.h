@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "camera_api/XU_Types.h"
+#include "Extension_Unit/XU_Types.h"
 
 // Plain functions over a protocol object (an Extension_Unit_Base_Protocol* as PVOID): each
 // runs the operation of the same name. A null object gives -1 (an empty text for This_is,

@@ -6,7 +6,7 @@
 
 #include <linux/uvcvideo.h>
 
-#include "Linux_V4L2_Enum/XU_Platform.h"
+#include "Extension_Unit/XU_Platform.h"
 
 static_assert(UVCIOC_CTRL_QUERY == XU_UVCIOC_CTRL_QUERY, "the driver's query request number");
 

@@ -5,7 +5,7 @@
 #include "Extension_Unit_Class/Extension_Unit_SPCA2282_Protocol.h"
 #include "Extension_Unit_Class/Extension_Unit_SPCA2620_Protocol.h"
 #include "Extension_Unit_Class/Extension_Unit_SPCA2650_Protocol.h"
-#include "camera_api/Library_Log.h"
+#include "Extension_Unit/Library_Log.h"
 
 namespace {
 struct Probe_Entry {

@@ -5,11 +5,11 @@
 
 #include "Chip_Profile.h"
 #include "Flash_Selectors.h"
-#include "Little_Endian.h"
+#include "Extension_Unit/Little_Endian.h"
 #include "Extension_Unit_Class/Chip_Protocol.h"
-#include "Linux_V4L2_Enum/XU_Platform.h"
-#include "camera_api/Library_Log.h"
-#include "camera_api/XU_Types.h"
+#include "Extension_Unit/XU_Platform.h"
+#include "Extension_Unit/Library_Log.h"
+#include "Extension_Unit/XU_Types.h"
 
 namespace {
 
@@ -147,8 +147,9 @@ int32_t ChipProtocol::Download_Firmware(uint8_t* FW, uint32_t size, float* pf_Sc
         return XU_TRANSFER_FAILED;
     progress.Step();
 
-    // From the first sector erase on, a failure leaves a half-written image: erase piece 0 so
-    // the chip boots its loader instead of a broken firmware, restart it, then report.
+    // Once a sector erase has been accepted, a failure leaves a half-written image: erase
+    // piece 0 so the chip boots its loader instead of a broken firmware, restart it, then
+    // report. Before that the flash still holds the old firmware, which is left alone.
     bool erase_begun = false;
     auto abandon = [&](int32_t status) {
         if (erase_begun) {
@@ -175,9 +176,9 @@ int32_t ChipProtocol::Download_Firmware(uint8_t* FW, uint32_t size, float* pf_Sc
             return abandon(XU_TRANSFER_FAILED);
         _Windows_UVC_XU_control_ target = XU_Set_Cur(SEL_PIECE_TAR_INDEX, Profile().isp_unit, 4);
         target.p_data = address;
-        erase_begun = true;
         if (unit->EXT_UNIT_IO(&target) != 0)
             return abandon(XU_TRANSFER_FAILED);
+        erase_begun = true;
         if (facts.erase_pause_us != 0)
             XU_Current_Platform().Usleep(facts.erase_pause_us);
         progress.Step();

@@ -5,10 +5,10 @@
 
 #include "Chip_Profile.h"
 #include "Flash_Selectors.h"
-#include "Little_Endian.h"
-#include "Linux_V4L2_Enum/XU_Platform.h"
-#include "camera_api/Library_Log.h"
-#include "camera_api/XU_Types.h"
+#include "Extension_Unit/Little_Endian.h"
+#include "Extension_Unit/XU_Platform.h"
+#include "Extension_Unit/Library_Log.h"
+#include "Extension_Unit/XU_Types.h"
 
 namespace {
 constexpr size_t kExidSize = 16;
@@ -58,20 +58,24 @@ int32_t ChipProtocol::Piece_Chunk_Length(const Chunk_Rule& rule, uint16_t& lengt
 {
     length = rule.preset;
     if (rule.asked && Get_Flash_Length_Mes(length) != 0) {
-        XU_LOG_TRACE("Get_Flash_Length_Mes");
+        if (rule.failed_query_traced)
+            XU_LOG_TRACE("Get_Flash_Length_Mes");
         if (rule.failed_query_ends)
             return XU_TRANSFER_FAILED;
     }
-    // A length that cannot move the whole piece is refused: 0 would divide by zero, above
-    // 4096 it overruns the caller's buffer, and others leave the tail of the piece unread,
-    // or erased and unwritten, behind a success.
-    return Chunk_Length_Usable(length) ? XU_OK : XU_TRANSFER_FAILED;
+    return XU_OK;
 }
 
 int32_t ChipProtocol::Read_Chunks(uint16_t index_piece, uint8_t* buffer, uint16_t length)
 {
+    // 0 would divide by zero and above 4096 no chunk fits the caller's buffer. A length that
+    // does not divide 4096 moves the whole chunks that fit; the tail stays as it was.
+    if (length == 0 || length > kPieceSize)
+        return XU_TRANSFER_FAILED;
     const uint32_t base = static_cast<uint32_t>(index_piece) * kPieceSize;
-    for (uint32_t offset = 0; offset < kPieceSize; offset += length) {
+    const uint32_t chunks = kPieceSize / length;
+    for (uint32_t i = 0; i < chunks; ++i) {
+        const uint32_t offset = i * length;
         uint8_t address[4];
         Put_Little_Endian(address, base + offset);
         if (Selector_Write(SEL_MEM_INDEX, address, 4) != 0 || Selector_Read(SEL_MEM_DATA, buffer + offset, length) != 0)
@@ -120,10 +124,13 @@ int32_t ChipProtocol::Write_ISP_Mem_Piece(uint16_t index_piece, uint8_t* read_bu
         Write_Flash_Reg();
     if (const int32_t refused = Set_Flash_type(false); refused != 0)
         return refused;
-    // Settled before the piece target, which erases the sector.
+    // Settled before the piece target, which erases the sector: a length that cannot move
+    // the whole piece would leave part of it erased and unwritten behind a success.
     uint16_t length = 0;
     if (const int32_t refused = Piece_Chunk_Length(chip.write_chunk, length); refused != 0)
         return refused;
+    if (!Chunk_Length_Usable(length))
+        return XU_TRANSFER_FAILED;
 
     uint8_t target[4];
     Put_Little_Endian(target, static_cast<uint32_t>(index_piece) * kPieceSize);

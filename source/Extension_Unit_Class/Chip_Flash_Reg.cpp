@@ -3,8 +3,8 @@
 #include "Extension_Unit_Class/Chip_Protocol.h"
 
 #include "Chip_Profile.h"
-#include "camera_api/Library_Log.h"
-#include "camera_api/XU_Types.h"
+#include "Extension_Unit/Library_Log.h"
+#include "Extension_Unit/XU_Types.h"
 
 int32_t ChipProtocol::Run_Flash_Reg(uint8_t operation, const char* name)
 {

@@ -2,8 +2,8 @@
 #include "Extension_Unit_Class/Chip_Protocol.h"
 
 #include "Chip_Profile.h"
-#include "camera_api/Library_Log.h"
-#include "camera_api/XU_Types.h"
+#include "Extension_Unit/Library_Log.h"
+#include "Extension_Unit/XU_Types.h"
 
 const char Serial_Flash_Type_Name[7][256] = {"SF_PMC", "SF_SST", "SF_MX", "SF_EON", "SF_AMIC", "SF_MX32", "SF_UNKNOW"};
 

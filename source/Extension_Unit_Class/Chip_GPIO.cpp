@@ -2,7 +2,7 @@
 #include "Extension_Unit_Class/Chip_GPIO.h"
 
 #include "Extension_Unit_Class/Chip_Protocol.h"
-#include "camera_api/XU_Types.h"
+#include "Extension_Unit/XU_Types.h"
 
 namespace {
 constexpr Reg_Bits_Des Bit(uint16_t address, uint8_t index) { return {address, index, 1}; }

@@ -1,8 +1,8 @@
 #include "Extension_Unit_Class/Chip_Probe.h"
 
 #include "Extension_Unit/Extension_Unit_Request.h"
-#include "Little_Endian.h"
-#include "camera_api/Library_Log.h"
+#include "Extension_Unit/Little_Endian.h"
+#include "Extension_Unit/Library_Log.h"
 
 namespace {
 

@@ -93,6 +93,7 @@ struct Chunk_Rule {
     uint16_t preset;           // length before (or without) the query
     bool asked;                // runs Get_Flash_Length_Mes
     bool failed_query_ends;    // a failed query ends the operation with -3 before anything is erased
+    bool failed_query_traced;  // a failed query writes a trace line
 };
 
 // ---- Download facts (firmware download and ROM-code switch).

@@ -2,7 +2,7 @@
 // these profiles.
 #include "Chip_Profile.h"
 
-#include "camera_api/XU_Types.h"
+#include "Extension_Unit/XU_Types.h"
 
 namespace {
 
@@ -74,8 +74,8 @@ constexpr ChipProtocolProfile SPCA2620_Profile = {
     {Length_Query_Form::Read_Mode_Stop_First, false, 1024},
     false,
     false,
-    {1024, true, false},
-    {1024, false, false},
+    {1024, true, false, false},
+    {1024, false, false, false},
     true,
     0,
     Pieces_2620, Count(Pieces_2620),
@@ -98,8 +98,8 @@ constexpr ChipProtocolProfile SPCA2650_Profile = {
     {Length_Query_Form::Twice_Get_Len, false, 4096},
     true,
     true,
-    {1024, false, false},
-    {1024, true, true},
+    {1024, false, false, false},
+    {1024, true, true, false},
     false,
     10000,
     Pieces_2650, Count(Pieces_2650),
@@ -125,11 +125,9 @@ constexpr ChipProtocolProfile SPCA2281_Profile = {
     &SPCA2281_Flash_Reg,
     {Length_Query_Form::Read_Mode_All_Run, false, 4096},
     true,
-    // Its piece read leaves an SF_SST flash protected; without clearing that first, a
-    // write would be silently refused by the flash and still report success.
-    true,
-    {4096, true, false},
-    {4096, true, false},
+    false,
+    {4096, true, false, true},
+    {4096, true, false, true},
     false,
     0,
     Pieces_2281, Count(Pieces_2281),
@@ -152,8 +150,8 @@ constexpr ChipProtocolProfile SPCA2085_Profile = {
     {Length_Query_Form::Read_Mode_All_Run, true, 1024},
     false,
     false,
-    {1024, false, false},
-    {1024, false, false},
+    {1024, false, false, false},
+    {1024, false, false, false},
     false,
     0,
     Pieces_2085, Count(Pieces_2085),

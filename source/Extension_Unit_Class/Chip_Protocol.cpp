@@ -4,9 +4,9 @@
 
 #include "Chip_Profile.h"
 #include "Flash_Selectors.h"
-#include "Linux_V4L2_Enum/XU_Platform.h"
-#include "camera_api/Library_Log.h"
-#include "camera_api/XU_Types.h"
+#include "Extension_Unit/XU_Platform.h"
+#include "Extension_Unit/Library_Log.h"
+#include "Extension_Unit/XU_Types.h"
 
 namespace {
 // The pause the flash needs after every register step of a status-register sequence.

@@ -2,8 +2,8 @@
 #include "Extension_Unit_Class/Chip_Protocol.h"
 
 #include "Chip_Profile.h"
-#include "Little_Endian.h"
-#include "camera_api/XU_Types.h"
+#include "Extension_Unit/Little_Endian.h"
+#include "Extension_Unit/XU_Types.h"
 
 namespace {
 // An address transfer, then a value transfer that runs also when the first failed. The

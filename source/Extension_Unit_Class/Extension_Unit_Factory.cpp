@@ -8,7 +8,7 @@
 #include "Extension_Unit_Class/Extension_Unit_SPCA2650_Protocol.h"
 #include "Extension_Unit_Class/Extension_Unit_UNKNOW_Protocol.h"
 #include "Extension_Unit_Integrate/Extension_Unit_Base_Class.h"
-#include "camera_api/Library_Log.h"
+#include "Extension_Unit/Library_Log.h"
 
 namespace {
 

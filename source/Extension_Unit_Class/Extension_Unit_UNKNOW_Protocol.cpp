@@ -1,6 +1,6 @@
 #include "Extension_Unit_Class/Extension_Unit_UNKNOW_Protocol.h"
 
-#include "camera_api/XU_Types.h"
+#include "Extension_Unit/XU_Types.h"
 
 Extension_Unit_UNKNOW_Protocol::Extension_Unit_UNKNOW_Protocol() : std_name("UNKNOW") {}
 

@@ -10,8 +10,8 @@
 #include <initializer_list>
 
 #include "Extension_Unit_Class/Access_Settings.h"
-#include "Linux_V4L2_Enum/XU_Platform.h"
-#include "camera_api/Library_Log.h"
+#include "Extension_Unit/XU_Platform.h"
+#include "Extension_Unit/Library_Log.h"
 
 namespace {
 

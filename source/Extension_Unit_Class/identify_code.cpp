@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "camera_api/Library_Log.h"
+#include "Extension_Unit/Library_Log.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Linux_V4L2_Enum/XU_Platform.h"
+#include "Extension_Unit/XU_Platform.h"
 
 namespace {
 _v4l2_dev_sys_data_t Zero_Record()

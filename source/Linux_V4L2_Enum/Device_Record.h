@@ -4,7 +4,7 @@
 #include <linux/videodev2.h>
 
 #include "Linux_V4L2_Enum/V4L2_Device_Enum.h"
-#include "Linux_V4L2_Enum/XU_Platform.h"
+#include "Extension_Unit/XU_Platform.h"
 
 // The driver every camera of the kit answers through; other drivers' nodes are never sent
 // vendor requests.

@@ -1,7 +1,7 @@
 #ifndef XU_CAMERA_CAMERA_DEVICE_SET_H
 #define XU_CAMERA_CAMERA_DEVICE_SET_H
 
-#include "camera_api/XU_Types.h"
+#include "Extension_Unit/XU_Types.h"
 
 // The plain-function interface's own device set: null until a counting call creates it,
 // null again once it is released.

@@ -3,7 +3,7 @@
 
 #include "Extension_Unit_Integrate/CameraDevice.h"
 #include "Extension_Unit_Integrate/Protocol_Forwarding.h"
-#include "Linux_V4L2_Enum/XU_Platform.h"
+#include "Extension_Unit/XU_Platform.h"
 #include "camera_api.h"
 #include "camera_api/Camera_Device_Set.h"
 

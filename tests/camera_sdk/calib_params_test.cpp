@@ -240,6 +240,17 @@ TEST_F(CalibParamsTest, UnreadableFileIsReportedAndKeepsTheCalibrationInUse)
     EXPECT_TRUE(before.matches(camera));
 }
 
+TEST_F(CalibParamsTest, MatrixDeclaringMoreElementsThanItHoldsIsRefused)
+{
+    const CalibrationSnapshot before(camera);
+    // OpenCV allocates the declared 1 x 100000000 doubles before it finds one number.
+    const Outcome outcome = load(dir.write("huge.yaml", "%YAML:1.0\n---\nLeftXi: !!opencv-matrix\n   rows: 1\n"
+                                                         "   cols: 100000000\n   dt: d\n   data: [ 1.5 ]\n"));
+    EXPECT_FALSE(outcome.result);
+    EXPECT_EQ(outcome.err, "Read A NULL File, Camera CalibParams not loaded!\n");
+    EXPECT_TRUE(before.matches(camera));
+}
+
 struct BadValue {
     const char* name;
     const char* key;

@@ -168,6 +168,10 @@ TEST(ConfigFileTest, MalformedFilesAreRefusedWithoutThrowing)
         {"frame size with one element",
          "%YAML:1.0\n---\nDeviceNode: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 1. ]\n"
          "FrameSize: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 928. ]\n"},
+        // OpenCV allocates the declared shape (800 MB) before it finds two numbers.
+        {"frame size declaring a hundred million columns",
+         "%YAML:1.0\n---\nDeviceNode: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 1. ]\n"
+         "FrameSize: !!opencv-matrix\n   rows: 1\n   cols: 100000000\n   dt: d\n   data: [ 1856., 800. ]\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

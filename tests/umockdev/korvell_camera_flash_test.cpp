@@ -83,16 +83,15 @@ std::vector<uint8_t> paddedBlock(std::vector<uint8_t> bytes)
     return bytes;
 }
 
-// Packets of the access-code command that carried the code, on every channel it may take.
+// Packets of the access-code command that carried the code, on the channel an SPCA2650
+// camera takes it on (selector 5 of unit 3).
 int accessCodePackets(ChipModel& chip, const std::array<uint8_t, 16>& code)
 {
     int count = 0;
-    for (auto [unit, selector] : {std::pair<uint8_t, uint8_t>{3, 3}, {3, 5}, {4, 1}}) {
-        for (const std::vector<uint8_t>& packet : chip.customer(unit, selector).written()) {
-            if (packet.size() >= 18 && packet[0] == 0x41 && packet[1] == 0xBE &&
-                std::equal(code.begin(), code.end(), packet.begin() + 2))
-                ++count;
-        }
+    for (const std::vector<uint8_t>& packet : chip.customer(3, 5).written()) {
+        if (packet.size() >= 18 && packet[0] == 0x41 && packet[1] == 0xBE &&
+            std::equal(code.begin(), code.end(), packet.begin() + 2))
+            ++count;
     }
     return count;
 }
@@ -117,6 +116,7 @@ std::set<std::string> calibTempFiles(const std::string& folder)
 struct CameraAt {
     int node;
     std::map<std::string, std::string> usbAttributes = UmockdevCameraSetup::defaultUsbAttributes();
+    FlashPart part = en25q40aPart();
 };
 
 // Emulated cameras, each an SPCA2650 whose flash carries the rig's calibration; the test runs
@@ -137,7 +137,7 @@ protected:
     {
         std::vector<UmockdevCameraSetup> setups;
         for (const CameraAt& at : cameras) {
-            chips.push_back(std::make_unique<EmulatedCameraChip>());
+            chips.push_back(std::make_unique<EmulatedCameraChip>(at.part));
             UmockdevCameraSetup setup;
             setup.nodeNumber = at.node;
             setup.chip = &chips.back()->chip;
@@ -158,6 +158,17 @@ protected:
         const std::string path = files.file(name);
         EXPECT_TRUE(writer.saveCalibParams(path));
         return path;
+    }
+
+    // A good calibration of exactly `size` bytes, longer only by its comment lines.
+    std::string LongCalibrationFile(size_t size, const std::string& name)
+    {
+        const std::vector<uint8_t> text = fileBytes(CalibrationFile(7));
+        std::string padded(text.begin(), text.end());
+        while (padded.size() < size)
+            padded += "# a comment line that only makes the file longer\n";
+        padded.resize(size - 1, '#');
+        return files.write(name, padded + "\n");
     }
 
     TempDir folder;
@@ -341,18 +352,26 @@ TEST_F(DeviceClass, CalibrationWrittenToFlashIsLoadedNextTime)
     EXPECT_EQ(again.getSerialNumber(), 4242);
 }
 
+// A calibration that fills the block exactly is taken whole.
+TEST_F(DeviceClass, CalibrationFillingTheBlockIsWritten)
+{
+    Plug({{0}});
+    const std::string path = LongCalibrationFile(4096, "full.yaml");
+    KorvellCamera camera(0);
+    OutputCapture output;
+    EXPECT_TRUE(camera.updateCalibParams2Flash(path));
+    output.finish();
+    auto hold = machine->lockModels();
+    EXPECT_EQ(Chip().calibrationBlock(), fileBytes(path));
+}
+
 // Files that would leave the camera without a loadable calibration are refused before the
 // flash is touched.
 TEST_F(DeviceClass, FilesThatAreNoCalibrationNeverReachTheFlash)
 {
     Plug({{0}});
-    // A good calibration that is longer than the block only by its comment lines.
-    const std::vector<uint8_t> text = fileBytes(CalibrationFile(7));
-    std::string padded(text.begin(), text.end());
-    while (padded.size() < 5000)
-        padded += "# a comment line that only makes the file longer\n";
-    padded.resize(4999, '#');
-    const std::string oversize = files.write("oversize.yaml", padded + "\n");
+    const std::string oversize = LongCalibrationFile(5000, "oversize.yaml");
+    const std::string oneByteOver = LongCalibrationFile(4097, "one_byte_over.yaml");
     const std::string fifo = files.file("fifo.yaml");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string folderPath = files.path();
@@ -363,6 +382,7 @@ TEST_F(DeviceClass, FilesThatAreNoCalibrationNeverReachTheFlash)
     };
     const Case cases[] = {
         {oversize, oversize + " has 5000 bytes, more than the 4096 bytes of the calibration block\n"},
+        {oneByteOver, oneByteOver + " has 4097 bytes, more than the 4096 bytes of the calibration block\n"},
         {files.write("other.yaml", "%YAML:1.0\nLogLevel: 1\nDeviceNode: [0.]\n"),
          files.file("other.yaml") + " holds no calibration parameters\n"},
         {files.write("binary.bin", std::string("\x89\x26\x01\x02\x00\x10", 6)),
@@ -419,6 +439,23 @@ TEST_F(DeviceClass, FailedFlashWriteReportsFailure)
         auto hold = machine->lockModels();
         Chip().chip.faults().clear();
     }
+}
+
+// A flash part that answers as its family but ignores that family's sector erase: every
+// transfer succeeds, the program only clears bits, and only reading the block back shows it.
+TEST_F(DeviceClass, FlashThatDoesNotTakeTheBlockReportsFailure)
+{
+    CameraAt at{0};
+    at.part.sectorErase = 0xD7;
+    Plug({at});
+    const std::string path = CalibrationFile(99);
+    KorvellCamera camera(0);
+    OutputCapture output;
+    EXPECT_FALSE(camera.updateCalibParams2Flash(path));
+    output.finish();
+    EXPECT_NE(output.out().find("Start Updating CalibParams ...\nfailed!\n"), std::string::npos) << output.out();
+    auto hold = machine->lockModels();
+    EXPECT_NE(Chip().calibrationBlock(), paddedBlock(fileBytes(path)));
 }
 
 // Release number (decimal, twice), vendor id (decimal) and serial-number text.

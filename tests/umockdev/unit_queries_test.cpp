@@ -11,8 +11,9 @@
 #include "Extension_Unit/ExtUnit.h"
 #include "Extension_Unit_Class/Access_Settings.h"
 #include "Extension_Unit_Class/KAVR_Extension_Unit_Oper.h"
-#include "Linux_V4L2_Enum/XU_Platform.h"
+#include "Extension_Unit/XU_Platform.h"
 #include "chip_profile.h"
+#include "chip_profiles.h"
 #include "isp_register_read.h"
 #include "output_capture.h"
 #include "umockdev_camera.h"
@@ -22,7 +23,7 @@ namespace {
 // The library's real platform (libc and the real libudev) against the emulated machine.
 class RealPath : public ::testing::Test {
 protected:
-    RealPath() : chip(basicChipProfile(4, {})), second(basicChipProfile(3, {}))
+    RealPath() : chip(spca2620Chip()), second(basicChipProfile(3, {}))
     {
         UmockdevCameraSetup first;
         first.nodeNumber = 0;

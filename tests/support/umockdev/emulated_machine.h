@@ -8,6 +8,7 @@
 #include "chip_model.h"
 #include "flash_behind_isp.h"
 #include "frame_source.h"
+#include "serial_nor_flash.h"
 #include "umockdev_camera.h"
 
 // A machine with one camera plugged in at /dev/videoN, as programs see it: an SPCA2650 behind
@@ -28,7 +29,7 @@ private:
 
 // The ISP and serial flash of that camera, the rig's calibration block in the flash.
 struct EmulatedCameraChip {
-    EmulatedCameraChip();
+    explicit EmulatedCameraChip(FlashPart part = en25q40aPart());
     EmulatedCameraChip(const EmulatedCameraChip&) = delete;
     EmulatedCameraChip& operator=(const EmulatedCameraChip&) = delete;
     // The calibration block as the flash holds it now.

@@ -9,7 +9,7 @@
 
 #include <umockdev.h>
 
-#include "Linux_V4L2_Enum/XU_Platform.h"
+#include "Extension_Unit/XU_Platform.h"
 #include "camera_bus.h"
 #include "chip_model.h"
 #include "virtual_clock.h"

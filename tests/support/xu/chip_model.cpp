@@ -1,8 +1,9 @@
 #include "chip_model.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 #include <linux/usb/video.h>
 
@@ -25,7 +26,7 @@ ChipModel::ChipModel(const ChipProfile& profile) : chip(profile)
     setIdentification(chip.identification);
     installRegisterSelectors();
     for (const CustomerChannelAddress& setup : chip.customerChannels)
-        customer(setup.unit, setup.selector);
+        installCustomerChannel(setup.unit, setup.selector);
 }
 
 // A two-byte control that reads and writes one 16-bit value, low byte first.
@@ -91,8 +92,7 @@ int ChipModel::query(uint8_t unit, uint8_t selector, uint8_t code, uint16_t size
     case UVC_GET_DEF: break;
     default: return finish(EINVAL);
     }
-    const bool fixedSize = code == UVC_GET_LEN || code == UVC_GET_INFO;
-    if (size != expected && !(lenient && !fixedSize))
+    if (size != expected)
         return finish(ENOBUFS);
     if (!requested)
         return finish(EBADRQC);
@@ -104,8 +104,8 @@ int ChipModel::query(uint8_t unit, uint8_t selector, uint8_t code, uint16_t size
     if (const int injected = faultPlan.take(unit, selector, code); injected != 0)
         return finish(injected);
 
-    // The camera's side: the control's own bytes, whatever the caller's size in lenient mode.
-    std::vector<uint8_t> control(std::max<uint16_t>(expected, size), 0);
+    // The camera's side: the control's own bytes.
+    std::vector<uint8_t> control(expected, 0);
     int error = 0;
     if (code == UVC_GET_LEN) {
         putLittleEndian16(control.data(), handler.length);
@@ -201,19 +201,24 @@ void ChipModel::setIdentification(const std::array<uint16_t, 5>& words)
 
 CustomerChannel& ChipModel::customer(uint8_t unit, uint8_t selector)
 {
-    auto [at, added] = channels.try_emplace({unit, selector});
-    CustomerChannel* channel = &at->second;
-    if (added) {
-        setSelector(unit, selector,
-                    {CustomerChannel::kLength,
-                     [channel](uint8_t* data, uint16_t size) {
-                         channel->read(data, size);
-                         return 0;
-                     },
-                     [channel](const uint8_t* data, uint16_t size) {
-                         channel->write(data, size);
-                         return 0;
-                     }});
-    }
-    return *channel;
+    auto found = channels.find({unit, selector});
+    if (found == channels.end())
+        throw std::logic_error("the emulated chip has no customer control on unit " + std::to_string(unit) +
+                               ", selector " + std::to_string(selector));
+    return found->second;
+}
+
+void ChipModel::installCustomerChannel(uint8_t unit, uint8_t selector)
+{
+    CustomerChannel* channel = &channels[{unit, selector}];
+    setSelector(unit, selector,
+                {CustomerChannel::kLength,
+                 [channel](uint8_t* data, uint16_t size) {
+                     channel->read(data, size);
+                     return 0;
+                 },
+                 [channel](const uint8_t* data, uint16_t size) {
+                     channel->write(data, size);
+                     return 0;
+                 }});
 }

@@ -57,21 +57,19 @@ public:
     void setSensorRegister(uint16_t address, uint16_t value);
     void setIdentification(const std::array<uint16_t, 5>& words);
 
-    // A customer channel of the profile (created on first use for other unit/selector pairs).
+    // A customer channel of the profile; asking for one the chip lacks is a fault of the test.
     CustomerChannel& customer(uint8_t unit, uint8_t selector);
 
     FaultPlan& faults() { return faultPlan; }
     QueryTrace& trace() { return queryTrace; }
     // Tracing is on from the start; long runs (benchmarks) may turn it off.
     void setTracing(bool on) { tracing = on; }
-    // Lenient: a size other than the control's length is accepted (shorter reads get the
-    // first bytes, longer ones zeros after the control's bytes). Off by default, as the driver.
-    void setLenient(bool on) { lenient = on; }
     // The clock stamped on trace entries.
     void setTimeSource(std::function<uint64_t()> source) { timeSource = std::move(source); }
 
 private:
     void installRegisterSelectors();
+    void installCustomerChannel(uint8_t unit, uint8_t selector);
     uint8_t readIsp(uint16_t address);
     void writeIsp(uint16_t address, uint8_t value);
 
@@ -87,7 +85,6 @@ private:
     uint16_t sensorAddress = 0;
     FaultPlan faultPlan;
     QueryTrace queryTrace;
-    bool lenient = false;
     bool tracing = true;
     std::function<uint64_t()> timeSource;
 };

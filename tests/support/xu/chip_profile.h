@@ -25,11 +25,17 @@ struct ChipProfile {
     std::vector<std::pair<uint16_t, uint8_t>> ispRegisters;
     // Sensor registers 0 to 4: the identification words.
     std::array<uint16_t, 5> identification{};
+    // The 64-byte controls of the chip's customer functions, and nothing else.
     std::vector<CustomerChannelAddress> customerChannels;
+    // The flash selectors on ispUnit that only some chips have (a flash model installs them
+    // where the chip has them): 16 read mode, 22 ROM-code block, 23 identification answer.
+    bool readModeSelector = false;
+    bool romCodeSelector = false;
+    bool flashIdSelector = false;
 };
 
-// A chip with the register and sensor selectors on ispUnit and the customer channels every
-// chip class's table names, with the given identification words.
+// A chip with the register and sensor selectors on ispUnit, the given identification words,
+// and no other control.
 ChipProfile basicChipProfile(uint8_t ispUnit, std::array<uint16_t, 5> identification);
 
 #endif

@@ -110,14 +110,19 @@ void FlashBehindIsp::installSelectors()
                             table[slot] = data[0];
                             return 0;
                         }});
-    model->setSelector(unit, 23, {3, [this](uint8_t* data, uint16_t size) {
-                                      const uint8_t command = table[kSlotIdentify];
-                                      if (command == 0x9F)
-                                          runCommand({command}, nullptr, 0, data, size);
-                                      else
-                                          runCommand({command, 0, 0, 0}, nullptr, 0, data, size);
-                                      return 0;
-                                  }, nullptr});
+    const ChipProfile& chip = model->profile();
+    if (chip.flashIdSelector) {
+        model->setSelector(unit, 23, {3,
+                                      [this](uint8_t* data, uint16_t size) {
+                                          const uint8_t command = table[kSlotIdentify];
+                                          if (command == 0x9F)
+                                              runCommand({command}, nullptr, 0, data, size);
+                                          else
+                                              runCommand({command, 0, 0, 0}, nullptr, 0, data, size);
+                                          return 0;
+                                      },
+                                      nullptr});
+    }
     model->setSelector(unit, 13, {4, nullptr, [this](const uint8_t* data, uint16_t) {
                                       const auto a = addressBytes(littleEndian32(data));
                                       runCommand({table[kSlotWriteEnable]}, nullptr, 0, nullptr, 0);
@@ -136,20 +141,24 @@ void FlashBehindIsp::installSelectors()
                             return 0;
                         }});
     setChunkLength(chunk);
-    model->setSelector(unit, 16,
-                       {1,
-                        [this](uint8_t* data, uint16_t) {
-                            data[0] = mode;
-                            return 0;
-                        },
-                        [this](const uint8_t* data, uint16_t) {
-                            mode = data[0];
-                            return 0;
-                        }});
-    model->setSelector(unit, 22, {64, nullptr, [this](const uint8_t* data, uint16_t size) {
-                                      romCode.assign(data, data + size);
-                                      return 0;
-                                  }});
+    if (chip.readModeSelector) {
+        model->setSelector(unit, 16,
+                           {1,
+                            [this](uint8_t* data, uint16_t) {
+                                data[0] = mode;
+                                return 0;
+                            },
+                            [this](const uint8_t* data, uint16_t) {
+                                mode = data[0];
+                                return 0;
+                            }});
+    }
+    if (chip.romCodeSelector) {
+        model->setSelector(unit, 22, {64, nullptr, [this](const uint8_t* data, uint16_t size) {
+                                          romCode.assign(data, data + size);
+                                          return 0;
+                                      }});
+    }
 }
 
 // 0x2025 selects (0x00) and releases (0x02) the flash; 0x2022 sends a byte; 0x2023 and

@@ -9,7 +9,8 @@
 #include "chip_model.h"
 #include "serial_nor_flash.h"
 
-// The ISP's side of its serial flash, attached to a chip model:
+// The ISP's side of its serial flash, attached to a chip model (selectors 16, 22 and 23 only
+// on the chips whose profile has them):
 //  - selectors 7/8 load the ISP's flash command table (slots 1 to 13; 13 = identification);
 //    selector 23 runs the identification command and answers its three bytes;
 //  - selector 13 erases a 4 KB sector (write enable of slot 4, then the opcode of slot 6),

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "camera_api/Library_Log.h"
+#include "Extension_Unit/Library_Log.h"
 
 LogCapture::LogCapture() : stream(open_memstream(&buffer, &length))
 {

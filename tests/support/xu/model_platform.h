@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Linux_V4L2_Enum/XU_Platform.h"
+#include "Extension_Unit/XU_Platform.h"
 #include "chip_model.h"
 #include "virtual_clock.h"
 

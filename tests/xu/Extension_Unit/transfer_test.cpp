@@ -7,6 +7,7 @@
 
 #include "Extension_Unit/ExtUnit.h"
 #include "chip_profile.h"
+#include "chip_profiles.h"
 #include "emulated_xu_rig.h"
 #include "isp_register_read.h"
 
@@ -16,7 +17,7 @@ using Bytes = std::vector<uint8_t>;
 
 class Transfer : public ::testing::Test {
 protected:
-    Transfer() : rig(basicChipProfile(4, {0x1111, 0x2222, 0x3333, 0x4444, 0x5555}))
+    Transfer() : rig(spca2620Chip({0x1111, 0x2222, 0x3333, 0x4444, 0x5555}))
     {
         unit.set_V4L2(rig.fd, 4);
     }

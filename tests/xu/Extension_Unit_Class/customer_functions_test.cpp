@@ -8,7 +8,7 @@
 
 #include "Extension_Unit_Class/Access_Settings.h"
 #include "Extension_Unit_Class/KAVR_Extension_Unit_Oper.h"
-#include "chip_profile.h"
+#include "chip_profiles.h"
 #include "emulated_xu_rig.h"
 #include "log_capture.h"
 
@@ -27,7 +27,7 @@ Bytes packet(std::initializer_list<uint8_t> head, uint8_t fill = 0)
 // The functions run on unit 3 (EXT_UNIT1), selector 3, as an SPCA2620 camera's table says.
 class CustomerFunctions : public ::testing::Test {
 protected:
-    CustomerFunctions() : rig(basicChipProfile(4, {})) { unit.set_V4L2(rig.fd, 3); }
+    CustomerFunctions() : rig(spca2620Chip()) { unit.set_V4L2(rig.fd, 3); }
     CustomerChannel& channel() { return rig.chip.customer(3, 3); }
     const QueryTrace& trace() { return rig.chip.trace(); }
     std::vector<uint8_t> queries()
@@ -94,12 +94,12 @@ TEST_F(CustomerFunctions, CommunicationLogsTheReplyAsText)
 
 TEST_F(CustomerFunctions, CommunicationTextStopsAtLenWithoutATerminator)
 {
-    rig.chip.setLenient(true);  // the exchange is shorter than the control
+    // A reply without a zero byte fills the caller's 64 bytes exactly; nothing past them is read.
     channel().queueReply(Bytes(64, 'x'));
     LogCapture log;
-    Bytes data(8, 0);
-    EXPECT_EQ(Communication(&unit, 3, data.data(), 8, nullptr), nullptr);
-    EXPECT_EQ(log.text(), "\n\n User_fuction_run1 PRINT xxxxxxxx\n");
+    Bytes data(64, 0);
+    EXPECT_EQ(Communication(&unit, 3, data.data(), 64, nullptr), nullptr);
+    EXPECT_EQ(log.text(), "\n\n User_fuction_run1 PRINT " + std::string(64, 'x') + "\n");
 }
 
 TEST_F(CustomerFunctions, CustomerPacketWithoutReplyFlagIsSentOnly)

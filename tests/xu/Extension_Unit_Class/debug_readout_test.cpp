@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Extension_Unit_Class/KAVR_Extension_Unit_Oper.h"
-#include "chip_profile.h"
+#include "chip_profiles.h"
 #include "emulated_xu_rig.h"
 #include "log_capture.h"
 
@@ -21,7 +21,7 @@ std::vector<uint8_t> label(const char* text)
 // The read-out of an SPCA2650 camera: unit 3, selector 5.
 class DebugReadout : public ::testing::Test {
 protected:
-    DebugReadout() : rig(basicChipProfile(4, {})) { unit.set_V4L2(rig.fd, 3); }
+    DebugReadout() : rig(spca2650Chip()) { unit.set_V4L2(rig.fd, 3); }
     void camera(std::vector<DebugRecord> records)
     {
         rig.chip.customer(3, 5).setResponder(debugReadoutResponder(std::move(records)));

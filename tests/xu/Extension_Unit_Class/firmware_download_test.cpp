@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <linux/usb/video.h>
@@ -28,7 +31,9 @@ struct ChipDownload {
     size_t lines;
     const char* first;
     bool resetsBy20D8;  // else the six-write reset
+    bool romCodeFirst;  // the download writes the ROM-code block (selector 14 := 0 first)
 };
+void PrintTo(const ChipDownload& c, std::ostream* os) { *os << c.chip; }
 
 FirmwareBytes Image2610() { return image2610(40000); }
 FirmwareBytes Image2085() { return image2085(50000); }
@@ -36,12 +41,12 @@ FirmwareBytes Image2088() { return image2088(60000); }
 FirmwareBytes Image2650() { return image2650(0x34001); }
 
 const ChipDownload kChips[] = {
-    {"SPCA2620", spca2620Chip, Image2610, 4, 0x10000, 1024, 147, "DownLoad Schedule 0.680272 %", false},
-    {"SPCA2650", spca2650Chip, Image2650, 4, 0x40000, 1024, 580, "DownLoad Schedule 0.172414 %", true},
-    {"SPCA2282", spca2282Chip, Image2650, 4, 0x40000, 1024, 580, "DownLoad Schedule 0.172414 %", true},
-    {"SPCA2281", spca2281Chip, Image2088, 3, 0x10000, 4096, 52, "DownLoad Schedule 1.923077 %", false},
-    {"SPCA2085", spca2085Chip, Image2085, 4, 0x10000, 1024, 148, "DownLoad Schedule 0.675676 %", false},
-    {"SPCA2092", spca2092Chip, Image2085, 4, 0x10000, 1024, 148, "DownLoad Schedule 0.675676 %", false},
+    {"SPCA2620", spca2620Chip, Image2610, 4, 0x10000, 1024, 147, "DownLoad Schedule 0.680272 %", false, false},
+    {"SPCA2650", spca2650Chip, Image2650, 4, 0x40000, 1024, 580, "DownLoad Schedule 0.172414 %", true, true},
+    {"SPCA2282", spca2282Chip, Image2650, 4, 0x40000, 1024, 580, "DownLoad Schedule 0.172414 %", true, true},
+    {"SPCA2281", spca2281Chip, Image2088, 3, 0x10000, 4096, 52, "DownLoad Schedule 1.923077 %", false, false},
+    {"SPCA2085", spca2085Chip, Image2085, 4, 0x10000, 1024, 148, "DownLoad Schedule 0.675676 %", false, false},
+    {"SPCA2092", spca2092Chip, Image2085, 4, 0x10000, 1024, 148, "DownLoad Schedule 0.675676 %", false, false},
 };
 
 std::vector<std::string> ProgressLines(const std::string& err)
@@ -486,5 +491,98 @@ INSTANTIATE_TEST_SUITE_P(
                       LogCase{"SPCA2650", spca2650Chip, Image2650, 1024, "\r\n[i_control]=0\r\n", 255},
                       LogCase{"SPCA2281", spca2281Chip, Image2088, 4096, "\r\n[index]=", 16}),
     [](const ::testing::TestParamInfo<LogCase>& info) { return info.param.chip; });
+
+}  // namespace
+
+namespace {
+
+// ---- Every failure point of a download, on every chip, on a camera that holds an old image.
+// Until a sector erase has been accepted the old firmware is whole: -3, nothing written, no
+// reset. After that, piece 0 is blanked (so the chip boots its loader rather than a broken
+// image) and the chip reset; the rest of the flash shows how far the download got.
+struct FailurePoint {
+    const char* name;
+    uint8_t selector;
+    uint8_t query;
+    // Which matching query fails (1 = the first of the download), by the chip's sector and
+    // chunk counts.
+    uint32_t (*nth)(uint32_t sectors, uint32_t chunks);
+    // Sectors erased (from the top) and chunks programmed (in download order) before it.
+    uint32_t (*erased)(uint32_t sectors);
+    uint32_t (*programmed)(uint32_t chunks);
+};
+void PrintTo(const FailurePoint& p, std::ostream* os) { *os << p.name; }
+
+uint32_t None(uint32_t) { return 0; }
+uint32_t All(uint32_t n) { return n; }
+
+const FailurePoint kFailurePoints[] = {
+    {"FirstEraseGetLen", 13, UVC_GET_LEN, [](uint32_t, uint32_t) { return 1u; }, None, None},
+    {"FirstEraseSetCur", 13, UVC_SET_CUR, [](uint32_t, uint32_t) { return 1u; }, None, None},
+    {"ThirdEraseGetLen", 13, UVC_GET_LEN, [](uint32_t, uint32_t) { return 3u; }, [](uint32_t) { return 2u; }, None},
+    {"ThirdEraseSetCur", 13, UVC_SET_CUR, [](uint32_t, uint32_t) { return 3u; }, [](uint32_t) { return 2u; }, None},
+    {"LastEraseSetCur", 13, UVC_SET_CUR, [](uint32_t s, uint32_t) { return s; }, [](uint32_t s) { return s - 1; },
+     None},
+    {"FirstChunkAddressGetLen", 14, UVC_GET_LEN, [](uint32_t, uint32_t) { return 1u; }, All, None},
+    {"FirstChunkAddress", 14, UVC_SET_CUR, [](uint32_t, uint32_t) { return 1u; }, All, None},
+    {"SixthChunkData", 15, UVC_SET_CUR, [](uint32_t, uint32_t) { return 6u; }, All, [](uint32_t) { return 5u; }},
+    {"SixthChunkReadBackAddress", 14, UVC_SET_CUR, [](uint32_t, uint32_t) { return 12u; }, All,
+     [](uint32_t) { return 6u; }},
+    {"SixthChunkReadBack", 15, UVC_GET_CUR, [](uint32_t, uint32_t) { return 6u; }, All, [](uint32_t) { return 6u; }},
+    {"ChunkZeroAddress", 14, UVC_SET_CUR, [](uint32_t, uint32_t c) { return 2 * c - 1; }, All,
+     [](uint32_t c) { return c - 1; }},
+    {"ChunkZeroData", 15, UVC_SET_CUR, [](uint32_t, uint32_t c) { return c; }, All, [](uint32_t c) { return c - 1; }},
+    {"ChunkZeroReadBack", 15, UVC_GET_CUR, [](uint32_t, uint32_t c) { return c; }, All, All},
+};
+
+class DownloadFailurePoint : public ::testing::TestWithParam<std::tuple<ChipDownload, FailurePoint>> {};
+
+TEST_P(DownloadFailurePoint, LeavesTheFlashAsFarAsTheDownloadGot)
+{
+    const ChipDownload& c = std::get<0>(GetParam());
+    const FailurePoint& p = std::get<1>(GetParam());
+    DownloadCameraRig rig(c.profile(kAllCapabilities), PartFor(c), static_cast<uint16_t>(c.chunk));
+    FirmwareBytes old = c.image();
+    old.resize(c.area, 0x3C);
+    for (size_t i = 2; i < old.size(); ++i)
+        old[i] = static_cast<uint8_t>(old[i] ^ 0x5A);
+    std::copy(old.begin(), old.end(), rig.flash().bytes().begin());
+    FirmwareBytes image = c.image();
+
+    const uint32_t sectors = c.area / 0x1000;
+    const uint32_t chunks = c.area / c.chunk;
+    const uint32_t romCodeAddress = p.selector == 14 && c.romCodeFirst ? 1 : 0;
+    std::vector<int> errnos(p.nth(sectors, chunks) - 1 + romCodeAddress, 0);
+    errnos.push_back(EPIPE);
+    rig.chip.faults().failNext({c.unit, p.selector, p.query}, errnos);
+    OutputCapture output;
+    EXPECT_EQ(rig.protocol->Download_Firmware(image.data(), static_cast<uint32_t>(image.size()), nullptr), -3);
+    output.finish();
+
+    const uint32_t erased = p.erased(sectors);
+    Bytes expected(old.begin(), old.end());
+    std::fill(expected.end() - erased * 0x1000, expected.end(), 0xFF);
+    FirmwareBytes padded = image;
+    padded.resize(c.area, 0x00);
+    for (uint32_t n = 1; n <= p.programmed(chunks); ++n) {
+        const uint32_t offset = (n % chunks) * c.chunk;
+        std::copy(padded.begin() + offset, padded.begin() + offset + c.chunk, expected.begin() + offset);
+    }
+    if (erased == 0) {
+        EXPECT_TRUE(rig.flash().erases().empty());
+        EXPECT_FALSE(EndsWithReset(rig.chip, c.resetsBy20D8)) << "no reset";
+    } else {
+        std::fill(expected.begin(), expected.begin() + 0x1000, 0xFF);
+        EXPECT_TRUE(EndsWithReset(rig.chip, c.resetsBy20D8));
+    }
+    const Bytes flash(rig.flash().bytes().begin(), rig.flash().bytes().begin() + c.area);
+    EXPECT_TRUE(flash == expected) << "the flash differs from the expected state";
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, DownloadFailurePoint,
+                         ::testing::Combine(::testing::ValuesIn(kChips), ::testing::ValuesIn(kFailurePoints)),
+                         [](const ::testing::TestParamInfo<std::tuple<ChipDownload, FailurePoint>>& info) {
+                             return std::string(std::get<0>(info.param).chip) + "_" + std::get<1>(info.param).name;
+                         });
 
 }  // namespace

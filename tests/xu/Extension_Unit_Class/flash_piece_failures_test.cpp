@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include <linux/usb/video.h>
 
 #include "chip_kinds.h"
+#include "log_capture.h"
 #include "piece_bytes.h"
 
 namespace {
@@ -89,8 +91,9 @@ TEST(PieceFailures, NullBuffersAreRefusedBeforeAnyTransfer)
     EXPECT_EQ(camera.chip().trace().size(), 0u);
 }
 
-// ---- Chunk lengths that cannot move a whole piece: refused with -3 before anything is
-// erased or sent.
+// ---- Chunk lengths a piece operation cannot use: refused with -3 before anything is erased
+// or sent. A write also refuses a length that does not divide 4096, which would leave the
+// tail of the erased sector blank behind a success.
 struct LengthCase {
     ChipKind chip;
     bool write;
@@ -123,11 +126,33 @@ TEST_P(UnusableChunkLength, IsRefusedBeforeTheFlashIsTouched)
 INSTANTIATE_TEST_SUITE_P(
     AskingPaths, UnusableChunkLength,
     ::testing::Values(LengthCase{ChipKind::SPCA2620, false, 0}, LengthCase{ChipKind::SPCA2620, false, 5000},
-                      LengthCase{ChipKind::SPCA2620, false, 1000}, LengthCase{ChipKind::SPCA2650, true, 0},
-                      LengthCase{ChipKind::SPCA2650, true, 8192}, LengthCase{ChipKind::SPCA2650, true, 1000},
-                      LengthCase{ChipKind::SPCA2281, false, 0}, LengthCase{ChipKind::SPCA2281, false, 4097},
-                      LengthCase{ChipKind::SPCA2281, false, 1000}, LengthCase{ChipKind::SPCA2281, true, 0},
-                      LengthCase{ChipKind::SPCA2281, true, 65535}, LengthCase{ChipKind::SPCA2281, true, 3000}));
+                      LengthCase{ChipKind::SPCA2650, true, 0}, LengthCase{ChipKind::SPCA2650, true, 8192},
+                      LengthCase{ChipKind::SPCA2650, true, 1000}, LengthCase{ChipKind::SPCA2281, false, 0},
+                      LengthCase{ChipKind::SPCA2281, false, 4097}, LengthCase{ChipKind::SPCA2281, true, 0},
+                      LengthCase{ChipKind::SPCA2281, true, 65535}, LengthCase{ChipKind::SPCA2281, true, 1000},
+                      LengthCase{ChipKind::SPCA2281, true, 3000}));
+
+// A read with a length that does not divide 4096 moves the whole chunks that fit: with 1000,
+// four chunks at offsets 0, 1000, 2000, 3000; the last 96 bytes of the buffer are not touched.
+TEST(ChunkLengthNotDividingThePiece, ReadMovesFourChunksOf1000AndSucceeds)
+{
+    for (ChipKind kind : {ChipKind::SPCA2620, ChipKind::SPCA2281}) {
+        AnyChipCamera camera(kind, mx25l512Part(), 1000);
+        camera.detect();
+        const std::vector<uint8_t> stored = piecePattern(17);
+        putFlash(camera, 3 * kPiece, stored);
+        std::vector<uint8_t> buffer(kPiece, 0xEE);
+        EXPECT_EQ(camera.protocol->Read_ISP_Mem_Piece(3, buffer.data()), 0) << chipName(kind);
+        EXPECT_EQ(camera.chip().trace().writes(camera.unit, 14),
+                  (std::vector<std::vector<uint8_t>>{
+                      {0x00, 0x30, 0x00, 0x00}, {0xE8, 0x33, 0x00, 0x00}, {0xD0, 0x37, 0x00, 0x00}, {0xB8, 0x3B, 0x00, 0x00}}))
+            << chipName(kind);
+        EXPECT_EQ(queriesOf(camera, 15, UVC_GET_CUR), 4u) << chipName(kind);
+        EXPECT_TRUE(std::equal(stored.begin(), stored.begin() + 4000, buffer.begin())) << chipName(kind);
+        EXPECT_EQ(std::vector<uint8_t>(buffer.begin() + 4000, buffer.end()), std::vector<uint8_t>(96, 0xEE))
+            << chipName(kind);
+    }
+}
 
 // ---- The chunk-length query and its fallbacks.
 TEST(ChunkLengthQuery, Spca2620StopsAtTheFirstFailureLeavingTheLengthAlone)
@@ -225,6 +250,39 @@ TEST(ChunkLengthQuery, Spca2650WriteWhoseQueryFailsErasesNothing)
     EXPECT_EQ(camera.protocol->Write_ISP_Mem_Piece(2, data.data()), -3);
     EXPECT_TRUE(camera.flash().erases().empty());
 }
+
+// ---- A failed length query inside a piece operation writes a trace line on the SPCA2281
+// class only; the SPCA2620 read goes on silently, the SPCA2650 write ends silently.
+struct QueryTraceCase {
+    ChipKind chip;
+    uint16_t chunk;
+    bool write;
+    int32_t result;
+    bool traced;
+};
+void PrintTo(const QueryTraceCase& c, std::ostream* os) { *os << chipName(c.chip) << (c.write ? "_write" : "_read"); }
+
+class FailedLengthQueryTrace : public ::testing::TestWithParam<QueryTraceCase> {};
+
+TEST_P(FailedLengthQueryTrace, IsWrittenOnlyWhereTheClassReportsIt)
+{
+    const QueryTraceCase& c = GetParam();
+    AnyChipCamera camera(c.chip, mx25l512Part(), c.chunk);
+    camera.detect();
+    camera.chip().faults().failNext({camera.unit, 15, UVC_GET_LEN}, {EPIPE});
+    std::vector<uint8_t> buffer = piecePattern(18);
+    LogCapture log;
+    EXPECT_EQ(c.write ? camera.protocol->Write_ISP_Mem_Piece(2, buffer.data())
+                      : camera.protocol->Read_ISP_Mem_Piece(2, buffer.data()),
+              c.result);
+    EXPECT_EQ(log.text().find("-Get_Flash_Length_Mes\r\n") != std::string::npos, c.traced) << log.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(AskingPaths, FailedLengthQueryTrace,
+                         ::testing::Values(QueryTraceCase{ChipKind::SPCA2620, 1024, false, 0, false},
+                                           QueryTraceCase{ChipKind::SPCA2650, 1024, true, -3, false},
+                                           QueryTraceCase{ChipKind::SPCA2281, 4096, false, 0, true},
+                                           QueryTraceCase{ChipKind::SPCA2281, 4096, true, 0, true}));
 
 // ---- Unknown flash.
 TEST(UnknownFlash, EveryPieceOperationIsRefusedWithoutAMemoryChunk)

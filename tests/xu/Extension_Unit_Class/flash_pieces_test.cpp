@@ -143,17 +143,15 @@ INSTANTIATE_TEST_SUITE_P(
         PacingCase{ChipKind::SPCA2650, true,
                    Pauses().add(27, 5000).add(48, 1000).add(2, 1000).add(2, 1000).add(1, 10000).chunks(4, true).list},
         PacingCase{ChipKind::SPCA2281, false, Pauses().add(48, 1000).add(3, 1000).chunks(4, false).list},
-        PacingCase{ChipKind::SPCA2281, true,
-                   Pauses().add(28, 5000).add(48, 1000).add(3, 1000).add(2, 1000).chunks(4, true).list},
+        PacingCase{ChipKind::SPCA2281, true, Pauses().add(48, 1000).add(3, 1000).add(2, 1000).chunks(4, true).list},
         PacingCase{ChipKind::SPCA2085, false, Pauses().add(48, 1000).chunks(4, false).list},
         PacingCase{ChipKind::SPCA2085, true, Pauses().add(48, 1000).add(2, 1000).chunks(4, true).list}));
 
 // ---- Protection around reads and writes: an SST flash is protected after every read of
-// the SPCA2650 and SPCA2281 classes; the next write must clear that before the erase.
-template <class Chip>
-void ReadThenWriteAnSstFlash(const ChipProfile& profile)
+// the SPCA2650 class; the next write must clear that before the erase.
+TEST(ProtectionOrder, Spca2650ClearsTheProtectionOfItsLastReadBeforeErasing)
 {
-    FlashCameraRig<ExposedChip<Chip>> rig(profile, sst25vf512Part(), 1024);
+    FlashCameraRig<ExposedChip<Extension_Unit_SPCA2650_Protocol>> rig(spca2650Chip(), sst25vf512Part(), 1024);
     rig.detect();
     // Variant B cannot tell an SST part; the family is what the sequences go by.
     rig.protocol->setFamily(SF_SST);
@@ -177,14 +175,23 @@ void ReadThenWriteAnSstFlash(const ChipProfile& profile)
     EXPECT_EQ(rig.flash().refusedPrograms(), 0u);
 }
 
-TEST(ProtectionOrder, Spca2650ClearsTheProtectionOfItsLastReadBeforeErasing)
+// The SPCA2281 class's flash identification yields no SST family, so its reads leave no
+// write protection behind, and its piece writes send no status-register steps at all.
+TEST(ProtectionOrder, Spca2281WritesAPieceWithoutAnyRegisterStep)
 {
-    ReadThenWriteAnSstFlash<Extension_Unit_SPCA2650_Protocol>(spca2650Chip());
-}
-
-TEST(ProtectionOrder, Spca2281ClearsTheProtectionOfItsLastReadBeforeErasing)
-{
-    ReadThenWriteAnSstFlash<Extension_Unit_SPCA2281_Protocol>(spca2281Chip());
+    for (FlashPart part : {mx25l512Part(), en25q40aPart()}) {
+        AnyChipCamera camera(ChipKind::SPCA2281, part, 4096);
+        camera.detect();
+        std::vector<uint8_t> back(kPiece);
+        ASSERT_EQ(camera.protocol->Read_ISP_Mem_Piece(5, back.data()), 0);
+        camera.forget();
+        const size_t writesBefore = camera.chip().ispWrites().size();
+        const std::vector<uint8_t> data = piecePattern(6);
+        std::vector<uint8_t> sent = data;
+        ASSERT_EQ(camera.protocol->Write_ISP_Mem_Piece(5, sent.data()), 0);
+        EXPECT_EQ(camera.chip().ispWrites().size(), writesBefore) << "no ISP register write";
+        EXPECT_EQ(flashAt(camera, 5 * kPiece), data);
+    }
 }
 
 TEST(ProtectionOrder, AProtectedFlashRefusesTheEraseSilently)

@@ -2,12 +2,15 @@
 
 #include <cerrno>
 #include <ostream>
+#include <set>
 #include <string>
 
 #include <linux/usb/video.h>
 
 #include "chip_model.h"
 #include "chip_profile.h"
+#include "chip_profiles.h"
+#include "flash_behind_isp.h"
 
 namespace {
 
@@ -32,7 +35,7 @@ class DriverChecks : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(DriverChecks, RefusesLikeUvcvideo)
 {
     const RefusalCase& c = GetParam();
-    ChipModel chip(basicChipProfile(4, {}));
+    ChipModel chip(spca2620Chip());
     chip.setSelector(4, 9, {1, [](uint8_t*, uint16_t) { return 0; }, nullptr});
     uint8_t buffer[64] = {};
     EXPECT_EQ(chip.query(c.unit, c.selector, c.query, c.size, c.withBuffer ? buffer : nullptr), c.error);
@@ -57,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ChipModel, GetLenAnswersEachControlsOwnLengthLittleEndian)
 {
-    ChipModel chip(basicChipProfile(4, {}));
+    ChipModel chip(spca2620Chip());
     chip.setSelector(4, 15, {4096, nullptr, nullptr});
     const std::pair<uint8_t, uint8_t> controls[] = {{4, 2}, {4, 3}, {4, 4}, {4, 5}, {3, 3}, {4, 15}};
     const uint16_t lengths[] = {2, 1, 2, 2, 64, 4096};
@@ -70,7 +73,7 @@ TEST(ChipModel, GetLenAnswersEachControlsOwnLengthLittleEndian)
 
 TEST(ChipModel, InfoAndRangeRequestsAnswerLikeAnExtensionUnitControl)
 {
-    ChipModel chip(basicChipProfile(4, {}));
+    ChipModel chip(spca2620Chip());
     chip.setSelector(4, 9, {1, [](uint8_t* data, uint16_t) { data[0] = 7; return 0; }, nullptr});
     uint8_t info = 0;
     ASSERT_EQ(chip.query(4, 2, UVC_GET_INFO, 1, &info), 0);
@@ -103,7 +106,7 @@ TEST(ChipModel, RegisterSelectorsReachIspAndSensorRegisters)
 
 TEST(ChipModel, RegisterHooksReplacePlainStorage)
 {
-    ChipModel chip(basicChipProfile(4, {}));
+    ChipModel chip(spca2620Chip());
     std::vector<uint8_t> seen;
     chip.onIspWrite(0x2C25, [&](uint8_t v) { seen.push_back(v); });
     chip.onIspRead(0x2C24, [] { return uint8_t{0xC2}; });
@@ -119,22 +122,65 @@ TEST(ChipModel, RegisterHooksReplacePlainStorage)
     EXPECT_EQ(value, 0xC2);
 }
 
-TEST(ChipModel, LenientModeAcceptsOtherSizes)
+TEST(ChipModel, CustomerControlTakesOnlyItsOwnLength)
 {
-    ChipModel chip(basicChipProfile(4, {}));
-    chip.setLenient(true);
+    ChipModel chip(spca2650Chip());
     chip.customer(3, 1).queueReply(std::vector<uint8_t>(64, 0x77));
     uint8_t small[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    EXPECT_EQ(chip.query(3, 1, UVC_SET_CUR, 8, small), 0);
-    EXPECT_EQ(chip.query(3, 1, UVC_GET_CUR, 8, small), 0);
-    EXPECT_EQ(small[7], 0x77);
-    uint8_t length[4] = {};
-    EXPECT_EQ(chip.query(3, 1, UVC_GET_LEN, 4, length), ENOBUFS) << "GET_LEN stays two bytes";
+    EXPECT_EQ(chip.query(3, 1, UVC_SET_CUR, 8, small), ENOBUFS);
+    EXPECT_EQ(chip.query(3, 1, UVC_GET_CUR, 8, small), ENOBUFS);
+    EXPECT_EQ(small[7], 8);
+    EXPECT_TRUE(chip.customer(3, 1).written().empty());
 }
+
+// ---- Every chip offers controls only on the unit and selector where it has them; the
+// driver answers ENOENT for any other.
+struct ControlMap {
+    const char* chip;
+    ChipProfile (*profile)(std::array<uint16_t, 5>);
+    std::set<int> unit3;
+    std::set<int> unit4;
+};
+void PrintTo(const ControlMap& c, std::ostream* os) { *os << c.chip; }
+
+class ChipControls : public ::testing::TestWithParam<ControlMap> {};
+
+TEST_P(ChipControls, ExistOnlyWhereTheChipHasThem)
+{
+    const ControlMap& c = GetParam();
+    ChipModel chip(c.profile(kAllCapabilities));
+    FlashBehindIsp isp(mx25l512Part(), 1024);
+    isp.attach(chip);
+    for (uint8_t unit : {3, 4}) {
+        std::set<int> present;
+        for (int selector = 0; selector < 256; ++selector) {
+            uint8_t length[2] = {};
+            const int error = chip.query(unit, static_cast<uint8_t>(selector), UVC_GET_LEN, 2, length);
+            if (error == 0)
+                present.insert(selector);
+            else
+                EXPECT_EQ(error, ENOENT) << "unit " << int(unit) << " selector " << selector;
+        }
+        EXPECT_EQ(present, unit == 3 ? c.unit3 : c.unit4) << "unit " << int(unit);
+    }
+    uint8_t length[2] = {};
+    EXPECT_EQ(chip.query(1, 2, UVC_GET_LEN, 2, length), ENOENT) << "no unit 1";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chips, ChipControls,
+    ::testing::Values(
+        ControlMap{"SPCA2620", spca2620Chip, {1, 2, 3}, {2, 3, 4, 5, 7, 8, 13, 14, 15, 16, 22, 23}},
+        ControlMap{"SPCA2650", spca2650Chip, {1, 2, 5}, {2, 3, 4, 5, 7, 8, 13, 14, 15, 22, 28}},
+        ControlMap{"SPCA2282", spca2282Chip, {1, 2, 5}, {2, 3, 4, 5, 7, 8, 13, 14, 15, 22, 28}},
+        ControlMap{"SPCA2281", spca2281Chip, {2, 3, 4, 5, 7, 8, 13, 14, 15, 16}, {1, 2, 28}},
+        ControlMap{"SPCA2085", spca2085Chip, {1, 2, 3}, {2, 3, 4, 5, 7, 8, 13, 14, 15, 16, 22, 23}},
+        ControlMap{"SPCA2092", spca2092Chip, {1, 2, 3}, {2, 3, 4, 5, 7, 8, 13, 14, 15, 16, 22, 23}}),
+    [](const ::testing::TestParamInfo<ControlMap>& info) { return info.param.chip; });
 
 TEST(FaultPlan, ScriptsErrorsPerQueryPerSelectorAtTheNthCallAndForGood)
 {
-    ChipModel chip(basicChipProfile(4, {}));
+    ChipModel chip(spca2620Chip());
     uint8_t word[2] = {};
     chip.faults().failNext({{}, {}, UVC_GET_LEN}, {EAGAIN});
     EXPECT_EQ(chip.query(4, 4, UVC_GET_CUR, 2, word), 0);
@@ -156,7 +202,7 @@ TEST(FaultPlan, ScriptsErrorsPerQueryPerSelectorAtTheNthCallAndForGood)
 
 TEST(QueryTrace, RecordsEveryQueryInOrderWithItsBytesAndTime)
 {
-    ChipModel chip(basicChipProfile(4, {}));
+    ChipModel chip(spca2620Chip());
     uint64_t now = 500;
     chip.setTimeSource([&] { return now; });
     uint8_t address[2] = {0x34, 0x12};

@@ -1,4 +1,4 @@
-#include "camera_api/Library_Log.h"
+#include "Extension_Unit/Library_Log.h"
 
 #include <cstdarg>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "camera_api/Library_Log.h"
+#include "Extension_Unit/Library_Log.h"
 #include "log_capture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <linux/uvcvideo.h>
 #include <linux/videodev2.h>
 
-#include "Linux_V4L2_Enum/XU_Platform.h"
+#include "Extension_Unit/XU_Platform.h"
 #include "chip_profile.h"
 #include "model_platform.h"
 

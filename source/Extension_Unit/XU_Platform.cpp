@@ -1,4 +1,4 @@
-#include "Linux_V4L2_Enum/XU_Platform.h"
+#include "Extension_Unit/XU_Platform.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>

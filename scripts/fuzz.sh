@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (build/fuzz) and runs each for a bounded time.
+#   scripts/fuzz.sh [seconds per target, default 60] [target...]   (default: every target)
+# Each target starts from its seed corpus in fuzz/corpus/<target> and keeps what it finds in
+# build/fuzz/corpus/<target>; a crash or leak is written to build/fuzz/artifacts/<target>/
+# and makes the script fail. One line per target tells its executions.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+shift || true
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  targets=($(cd "$root/fuzz/corpus" && ls))
+fi
+
+bash "$root/scripts/build.sh" fuzz "${targets[@]}"
+
+build="$root/build/fuzz"
+# An allocation beyond any the kit makes fails as it would on the robot (malloc gives null):
+# OpenCV allocates the shape a matrix node declares before reading it, and a damaged header
+# must end in the reader's refusal, not in the sanitizer's out-of-memory report.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_may_return_null=1:max_allocation_size_mb=512}
+failed=0
+for t in "${targets[@]}"; do
+  work="$build/corpus/$t"
+  artifacts="$build/artifacts/$t"
+  mkdir -p "$work" "$artifacts"
+  log="$build/$t.log"
+  # close_fd_mask silences the readers' own error lines; the fuzzer's report goes on.
+  if "$build/fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -close_fd_mask=3 \
+       -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "$root/fuzz/corpus/$t" >"$log" 2>&1; then
+    result=ok
+  else
+    result=FAILED
+    failed=1
+  fi
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  corpus=$(ls "$work" | wc -l)
+  echo "$t: $result, ${runs:-0} executions in ${seconds} s, corpus $corpus inputs"
+  if [ "$result" = FAILED ]; then
+    grep -E "ERROR|SUMMARY|Test unit written" "$log" | head -20 || true
+  fi
+done
+exit $failed

@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Android_Linux/Android_Linux_API_XU_Camera.h"
+#include "chip_profiles.h"
+#include "described_images.h"
+#include "flash_behind_isp.h"
+#include "model_platform.h"
+#include "output_capture.h"
+#include "temp_dir.h"
+#include "camera_bed.h"
+#include "umockdev_bus.h"
+
+namespace {
+
+// The real platform of the bus, counting the device nodes the library opens.
+class CountingPlatform : public XU_Platform {
+public:
+    explicit CountingPlatform(XU_Platform& real) : real(real) {}
+    int Open(const char* path, int flags) override
+    {
+        ++opens;
+        return real.Open(path, flags);
+    }
+    int Close(int fd) override { return real.Close(fd); }
+    int Ioctl(int fd, unsigned long request, void* arg) override { return real.Ioctl(fd, request, arg); }
+    void Usleep(uint32_t microseconds) override { real.Usleep(microseconds); }
+    void Sleep(uint32_t seconds) override { real.Sleep(seconds); }
+    bool Enumerate_Video_Nodes(std::vector<XU_Video_Node>& nodes) override { return real.Enumerate_Video_Nodes(nodes); }
+    int opens = 0;
+
+private:
+    XU_Platform& real;
+};
+
+// Descriptors of this process open on files (device nodes and firmware files); umockdev's
+// own sockets and event descriptors are not counted.
+size_t OpenDescriptors()
+{
+    size_t count = 0;
+    DIR* dir = opendir("/proc/self/fd");
+    while (dirent* entry = readdir(dir)) {
+        char target[512] = {};
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        if (readlink(link.c_str(), target, sizeof target - 1) > 0 && target[0] == '/' &&
+            std::string(target).rfind("/proc/", 0) != 0)
+            ++count;
+    }
+    closedir(dir);
+    return count;
+}
+
+// A camera at /dev/video0 on the real path (umockdev), with its serial flash, and a folder for
+// firmware files.
+class FileDownload : public ::testing::Test {
+public:
+    void Plug(const ChipProfile& profile, uint16_t chunk = 1024, const std::string& driver = "uvcvideo")
+    {
+        chip = std::make_unique<ChipModel>(profile);
+        isp = std::make_unique<FlashBehindIsp>(mx25l512Part(), chunk);
+        isp->attach(*chip);
+        BusNode node;
+        node.nodeNumber = 0;
+        node.chip = chip.get();
+        node.driver = driver;
+        node.usbAttributes = cameraUsbAttributes(1, 4, "F0");
+        bus.add(node);
+    }
+    std::string Image(const std::string& name, const FirmwareBytes& bytes)
+    {
+        const std::string path = files.file(name);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    uint32_t Download(const std::string& device, const std::string& file)
+    {
+        const size_t before = OpenDescriptors();
+        OutputCapture output;
+        const uint32_t result = api.V4L2_DownLoad_FW_File(device.c_str(), file.c_str());
+        output.finish();
+        err = output.err();
+        EXPECT_EQ(OpenDescriptors(), before) << "every descriptor is closed";
+        return result;
+    }
+    bool FlashHolds(const FirmwareBytes& image, uint32_t area)
+    {
+        auto hold = bus.lockModels();
+        FirmwareBytes padded = image;
+        padded.resize(area, 0);
+        return std::equal(padded.begin(), padded.end(), isp->flash().bytes().begin());
+    }
+    size_t Queries()
+    {
+        auto hold = bus.lockModels();
+        return chip->trace().size();
+    }
+
+    UmockdevBus bus;
+    CountingPlatform platform{bus.platform()};
+    ScopedPlatform installed{platform};
+    std::unique_ptr<ChipModel> chip;
+    std::unique_ptr<FlashBehindIsp> isp;
+    TempDir files;
+    Android_Linux_API_XU_Camera api;
+    std::string err;
+};
+
+struct ChipFile {
+    const char* chip;
+    ChipProfile (*profile)(std::array<uint16_t, 5>);
+    FirmwareBytes image;
+    uint16_t chunk;
+    uint32_t area;
+    std::pair<uint16_t, uint8_t> lastWrite;  // the chip's reset
+};
+
+class FileDownloadPerChip : public FileDownload, public ::testing::WithParamInterface<ChipFile> {};
+
+TEST_P(FileDownloadPerChip, FlashHoldsThePreparedImageZeroPaddedAndTheCameraIsReset)
+{
+    const ChipFile& c = GetParam();
+    Plug(c.profile(kAllCapabilities), c.chunk);
+    EXPECT_EQ(Download("/dev/video0", Image("image.bin", c.image)), 0u) << c.chip;
+    EXPECT_TRUE(FlashHolds(c.image, c.area)) << c.chip;
+    auto hold = bus.lockModels();
+    ASSERT_FALSE(chip->ispWrites().empty());
+    EXPECT_EQ(chip->ispWrites().back(), c.lastWrite) << c.chip;
+    EXPECT_STREQ(api.get_error_info(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chips, FileDownloadPerChip,
+    ::testing::Values(ChipFile{"SPCA2620", spca2620Chip, describedImage2610(40000), 1024, 0x10000, {0x2034, 0x01}},
+                      ChipFile{"SPCA2092", spca2092Chip, describedImage2092(0x10000), 1024, 0x10000, {0x2034, 0x01}},
+                      ChipFile{"SPCA2281", spca2281Chip, describedImage2088(60000), 4096, 0x10000, {0x2034, 0x01}},
+                      ChipFile{"SPCA2650", spca2650Chip, describedImage2650(0x34001), 1024, 0x40000, {0x20D8, 0xA5}}),
+    [](const ::testing::TestParamInfo<ChipFile>& info) { return info.param.chip; });
+
+// Failures found before any device is touched, in the order the download checks them.
+struct FileFailure {
+    const char* what;
+    uint32_t code;
+    const char* text;
+    std::string (*make)(FileDownload& test, const TempDir& files);
+};
+
+class FileDownloadFailure : public FileDownload, public ::testing::WithParamInterface<FileFailure> {
+public:
+    static std::string Missing(FileDownload&, const TempDir& files) { return files.file("absent.bin"); }
+    static std::string Symlink(FileDownload& test, const TempDir& files)
+    {
+        const std::string target = test.Image("target.bin", describedImage2610(40000));
+        const std::string link = files.file("link.bin");
+        EXPECT_EQ(symlink(target.c_str(), link.c_str()), 0);
+        return link;
+    }
+    static std::string Fifo(FileDownload&, const TempDir& files)
+    {
+        const std::string path = files.file("fifo.bin");
+        EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+        return path;
+    }
+    static std::string Directory(FileDownload&, const TempDir& files) { return files.path(); }
+    static std::string TooLong(FileDownload& test, const TempDir&)
+    {
+        return test.Image("long.bin", FirmwareBytes(524289, 0x89));
+    }
+    static std::string Empty(FileDownload& test, const TempDir&) { return test.Image("empty.bin", {}); }
+    static std::string Longest(FileDownload& test, const TempDir&)
+    {
+        FirmwareBytes image = describedImage2650(0x40000);
+        image.resize(524288, 0);
+        return test.Image("longest.bin", image);
+    }
+    static std::string Foreign(FileDownload& test, const TempDir&)
+    {
+        return test.Image("foreign.bin", FirmwareBytes(40000, 0x5A));
+    }
+    static std::string Unchecked(FileDownload& test, const TempDir&)
+    {
+        // A 2610 signature without the CDSP-init block the 2610 check looks for.
+        return test.Image("unchecked.bin", image2610(40000));
+    }
+    static std::string Oversized2610(FileDownload& test, const TempDir&)
+    {
+        return test.Image("oversized.bin", describedImage2610(0x10001));
+    }
+};
+
+TEST_P(FileDownloadFailure, GivesItsCodeAndTextWithoutOpeningTheDevice)
+{
+    const FileFailure& c = GetParam();
+    Plug(spca2620Chip(kAllCapabilities));
+    const std::string file = c.make(*this, files);
+    EXPECT_EQ(Download("/dev/video0", file), c.code) << c.what;
+    EXPECT_STREQ(api.get_error_info(), c.text) << c.what;
+    EXPECT_EQ(platform.opens, 0) << c.what;
+    EXPECT_EQ(Queries(), 0u) << c.what;
+    EXPECT_EQ(err, "") << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InOrder, FileDownloadFailure,
+    ::testing::Values(FileFailure{"missing", 32, "FW not Exist!", FileDownloadFailure::Missing},
+                      FileFailure{"symlink", 36, "FW Open Error!", FileDownloadFailure::Symlink},
+                      FileFailure{"fifo", 37, "FW State Anomaly!", FileDownloadFailure::Fifo},
+                      FileFailure{"directory", 37, "FW State Anomaly!", FileDownloadFailure::Directory},
+                      FileFailure{"bytes_524289", 35, "FW Check Length Error!", FileDownloadFailure::TooLong},
+                      FileFailure{"empty", 38, "FW MAP ERROR!", FileDownloadFailure::Empty},
+                      FileFailure{"bytes_524288", 33, "FW Not Supprot", FileDownloadFailure::Longest},
+                      FileFailure{"foreign", 33, "FW Not Supprot", FileDownloadFailure::Foreign},
+                      FileFailure{"image_longer_than_its_chips", 33, "FW Not Supprot",
+                                  FileDownloadFailure::Oversized2610},
+                      FileFailure{"check_fails", 34, "Fw Check Fail", FileDownloadFailure::Unchecked}),
+    [](const ::testing::TestParamInfo<FileFailure>& info) { return info.param.what; });
+
+TEST_F(FileDownload, DeviceThatIsNoCameraNodeGives517AndOneErrorLine)
+{
+    Plug(spca2620Chip(kAllCapabilities));
+    const std::string image = Image("image.bin", describedImage2610(40000));
+    struct Case {
+        std::string device;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"/dev/video7", "Open V4L2 Device Fail: No such file or directory\n"},
+        {image, "Open V4L2 Device Fail: No such device\n"},
+        {files.path(), "Open V4L2 Device Fail: No such device\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Download(c.device, image), 517u) << c.device;
+        EXPECT_STREQ(api.get_error_info(), "v4l2 Open Device error");
+        EXPECT_EQ(err, c.line) << c.device;
+    }
+    EXPECT_EQ(Queries(), 0u);
+}
+
+TEST_F(FileDownload, NodeOfAnotherDriverIsNeverSentAQuery)
+{
+    Plug(spca2620Chip(kAllCapabilities), 1024, "gspca_main");
+    EXPECT_EQ(Download("/dev/video0", Image("image.bin", describedImage2610(40000))), 517u);
+    EXPECT_STREQ(api.get_error_info(), "v4l2 Open Device error");
+    EXPECT_EQ(err, "Open V4L2 Device Fail: No such device\n");
+    EXPECT_EQ(Queries(), 0u);
+}
+
+TEST_F(FileDownload, CameraWithoutAProtocolGives50AndKeepsTheLastText)
+{
+    ChipProfile unknown = basicChipProfile(4, kAllCapabilities);
+    // No probe recognises 0x20FF = 0x55 with 0x2051 = 0x55.
+    unknown.ispRegisters = {{0x20FF, 0x55}, {0x2051, 0x55}, {0x20D9, 0x55}};
+    Plug(unknown);
+    EXPECT_EQ(Download("/dev/video0", files.file("absent.bin")), 32u);
+    EXPECT_EQ(Download("/dev/video0", Image("image.bin", describedImage2610(40000))), 50u);
+    EXPECT_STREQ(api.get_error_info(), "FW not Exist!");
+}
+
+TEST_F(FileDownload, FailedDownloadGives50WithItsText)
+{
+    Plug(spca2620Chip(kAllCapabilities));
+    {
+        auto hold = bus.lockModels();
+        chip->faults().failAlways({4, 15, 0x01}, EPIPE);
+    }
+    EXPECT_EQ(Download("/dev/video0", Image("image.bin", describedImage2610(40000))), 50u);
+    EXPECT_STREQ(api.get_error_info(), "DownLoad_Fail");
+}
+
+TEST_F(FileDownload, SuccessKeepsTheTextOfTheFailureBefore)
+{
+    Plug(spca2620Chip(kAllCapabilities));
+    EXPECT_STREQ(api.get_error_info(), "");
+    EXPECT_EQ(Download("/dev/video0", Image("empty.bin", {})), 38u);
+    EXPECT_EQ(Download("/dev/video0", Image("image.bin", describedImage2610(40000))), 0u);
+    EXPECT_STREQ(api.get_error_info(), "FW MAP ERROR!");
+}
+
+TEST_F(FileDownload, DescriptorZeroIsAsGoodAsAnyOther)
+{
+    Plug(spca2620Chip(kAllCapabilities));
+    FirmwareBytes image = describedImage2610(40000);
+    // With standard input closed the next descriptor the process gets is 0.
+    const int saved = dup(0);
+    ASSERT_GE(saved, 0);
+    close(0);
+    const uint32_t fromBuffer = api.V4L2_DownLoad_FW_Bin("/dev/video0", image.data(), static_cast<uint32_t>(image.size()));
+    const bool zeroFree = fcntl(0, F_GETFD) == -1 && errno == EBADF;
+    const uint32_t fromFile = api.V4L2_DownLoad_FW_File("/dev/video0", Image("image.bin", image).c_str());
+    const bool zeroFreeAgain = fcntl(0, F_GETFD) == -1 && errno == EBADF;
+    dup2(saved, 0);
+    close(saved);
+    EXPECT_EQ(fromBuffer, 0u) << "the device opened as descriptor 0";
+    EXPECT_TRUE(zeroFree) << "and was closed";
+    EXPECT_EQ(fromFile, 0u) << "the file opened as descriptor 0";
+    EXPECT_TRUE(zeroFreeAgain);
+    EXPECT_TRUE(FlashHolds(image, 0x10000));
+}
+
+TEST(FaceToMcu, EveryFieldTurnsBigEndian)
+{
+    const Face_Position face = {1, -2, 0x1234, 0x7F00, -32768, 0xABCD, 0x00FF};
+    const Face_Position mcu = Face_to_MCU(face);
+    EXPECT_EQ(mcu.u16_Count, 0x0100);
+    EXPECT_EQ(static_cast<uint16_t>(mcu.i16_X_Coordinates), 0xFEFF);
+    EXPECT_EQ(static_cast<uint16_t>(mcu.i16_Y_Coordinates), 0x3412);
+    EXPECT_EQ(static_cast<uint16_t>(mcu.i16_Face_With), 0x007F);
+    EXPECT_EQ(static_cast<uint16_t>(mcu.i16_Face_High), 0x0080);
+    EXPECT_EQ(mcu.u16_Expected_Value, 0xCDAB);
+    EXPECT_EQ(mcu.u16_Current_Value, 0xFF00);
+    EXPECT_EQ(Face_Coord.u16_Count, 0);
+    EXPECT_EQ(Face_Coord.i16_X_Coordinates, 0);
+    EXPECT_EQ(Face_Coord.u16_Current_Value, 0);
+    EXPECT_EQ(sizeof(Face_Position), 14u);
+}
+
+TEST(DownloadInterface, ResultCodesHaveTheirValues)
+{
+    using S = Android_Linux_API_Xu_Camera_Base_Class;
+    const std::pair<int, int> codes[] = {
+        {S::Success, 0}, {S::FW_Not_Exist, 32}, {S::FW_Not_Supprot, 33}, {S::FW_Check_Fail, 34},
+        {S::FW_Check_Length_Error, 35}, {S::FW_Open_Error, 36}, {S::FW_State_Anomaly, 37}, {S::FW_MAP_ERROR, 38},
+        {S::DownLoad_Fail, 50}, {S::v4l2_Open_Dev_error, 517}, {S::Device_Not_Found, 2}, {S::Device_Busy, 17},
+        {S::Device_FW_NOT_Match, 48}, {S::Flash_Error, 49}, {S::libusb_init_error, 256}, {S::libusb_uninit_error, 260},
+        {S::v4l2_init_error, 512}, {S::v4l2_uninit_error, 516},
+    };
+    for (const auto& code : codes)
+        EXPECT_EQ(code.first, code.second);
+    Android_Linux_API_XU_Camera api;
+    EXPECT_STREQ(api.get_error_info(), "");
+}
+
+}  // namespace
