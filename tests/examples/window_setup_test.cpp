@@ -46,7 +46,7 @@ TEST(WindowSetup, CloseRequestAtomIsMadeEvenWhereNoClientHasMadeItYet)
     sender.key(found[0], KeyPress, 'q', 0);
     ASSERT_TRUE(pump_until([&] { window.handle_events(); }, [&] { return !handler.calls.empty(); }));
     EXPECT_EQ(handler.calls.front(), "key_down 0x71");
-    EXPECT_TRUE(window.alive());
+    ASSERT_TRUE(window.alive());
 
     handler.calls.clear();
     sender.client_message(found[0], static_cast<long>(sender.atom("WM_DELETE_WINDOW")));
