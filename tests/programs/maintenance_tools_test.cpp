@@ -142,12 +142,14 @@ TEST(MaintenanceToolWithoutCamera, CalibrationToolReportsFailure)
 {
     TempDir work;
     const std::string path = writeRigCalibration(work.path(), 7);
-    // Without a camera OpenCV goes on to GStreamer's camera probe, whose plugins keep what they
-    // allocate; the tool needs no GStreamer.
+    // Without a camera OpenCV goes on to GStreamer's and gphoto2's camera probes, which keep
+    // what they allocate (gphoto2's in modules it unloads, out of the leak checker's sight).
     const ProgramResult result = runProgram(programPath("flash_calibration"), {"0", path}, work.path(), kEnd,
-                                            {{"OPENCV_VIDEOIO_PRIORITY_GSTREAMER", "0"}});
+                                            {{"OPENCV_VIDEOIO_PRIORITY_GSTREAMER", "0"},
+                                             {"OPENCV_VIDEOIO_PRIORITY_GPHOTO2", "0"}});
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_EQ(plainLines(result.out), "Cannot detect any korvell camera!\nCannot detect any korvell camera!\n"
-                                      "Cannot detect any korvell camera!\n");
+                                      "Cannot detect any korvell camera!\n")
+        << result.err;
 }

@@ -94,7 +94,7 @@ void expectStoppedThenReleased(const ProgramResult& result, bool computed)
 {
     ASSERT_FALSE(result.timedOut);
     ASSERT_TRUE(result.exited) << "signal " << result.signal;
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 0) << result.err;
     const size_t computeStopped = result.out.find("Stop stereo compute done.\n");
     const size_t captureStopped = result.out.find("Stop get frame done.\n");
     const size_t released = result.out.find("Korvell camera resource has released.\n");
