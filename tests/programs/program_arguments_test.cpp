@@ -49,7 +49,7 @@ TEST_P(ProgramArguments, RefusedBeforeAnyCameraIsTouched)
     const ProgramResult result = runProgram(program, c.args, work.path(), std::chrono::seconds(60));
 
     ASSERT_FALSE(result.timedOut);
-    ASSERT_TRUE(result.exited) << "signal " << result.signal;
+    ASSERT_TRUE(result.exited) << "signal " << result.signal << " " << result.err;
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, withProgram(c.out, program));
     EXPECT_EQ(result.err, withProgram(c.err, program));

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -71,8 +72,9 @@ ProgramRun::ProgramRun(const std::string& path, const std::vector<std::string>& 
     posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t child = -1;
-    if (posix_spawn(&child, path.c_str(), &actions, nullptr, argPointers.data(), envPointers.data()) == 0)
-        pid = child;
+    const int spawned = posix_spawn(&child, path.c_str(), &actions, nullptr, argPointers.data(), envPointers.data());
+    if (spawned == 0) pid = child;
+    else spawnError = "cannot start " + path + ": " + std::strerror(spawned);
     posix_spawn_file_actions_destroy(&actions);
 }
 
@@ -110,7 +112,10 @@ void ProgramRun::sendSignal(int signal)
 ProgramResult ProgramRun::wait(std::chrono::seconds timeout)
 {
     ProgramResult result;
-    if (pid <= 0) return result;
+    if (pid <= 0) {
+        result.err = spawnError;
+        return result;
+    }
     if (!waitUntil([this] { return !running(); }, timeout)) {
         result.timedOut = true;
         kill(pid, SIGKILL);

@@ -15,7 +15,7 @@ struct ProgramResult {
     int status = -1;         // its exit status when exited
     int signal = 0;          // the signal that ended it otherwise
     bool timedOut = false;   // killed by the run because it did not end in time
-    std::string out, err;
+    std::string out, err;  // err: why the program did not start, when it did not
 };
 
 // One of the kit's programs started as a process of its own, in a working folder, with this
@@ -45,6 +45,7 @@ private:
     bool ended = false;
     int endStatus = 0;
     std::string outFile, errFile;
+    std::string spawnError;
 };
 
 // Polls the condition every 20 ms until it holds or the timeout passed; whether it held.
