@@ -10,7 +10,7 @@ packages=(
   libudev-dev umockdev libumockdev-dev
   libgstreamer1.0-dev gstreamer1.0-tools gstreamer1.0-plugins-base
   gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-libav
-  libx11-dev libgl-dev xvfb libgl1-mesa-dri libglx-mesa0
+  libx11-dev libxtst-dev libgl-dev xvfb libgl1-mesa-dri libglx-mesa0 procps
   clang libclang-rt-dev
 )
 

@@ -1,0 +1,52 @@
+#include "program_fixture.h"
+
+#include <memory>
+
+#include "rig_truth.h"
+#include "stereo_camera.h"
+#include "stereo_rig.h"
+
+namespace {
+
+// A camera object on no device: writes calibration files as the kit writes them.
+class CalibrationWriter : public StereoCamera {
+public:
+    CalibrationWriter() : StereoCamera(0, std::make_unique<cv::VideoCapture>()) {}
+};
+
+}  // namespace
+
+void writeConfig(const std::string& path, const std::map<std::string, std::vector<double>>& values)
+{
+    cv::FileStorage file(path, cv::FileStorage::WRITE);
+    for (const auto& [key, numbers] : values) file << key << cv::Mat(numbers, true).reshape(1, 1);
+}
+
+std::map<std::string, std::vector<double>> demoConfig()
+{
+    return {{"LogLevel", {1}},         {"DeviceNode", {0}},         {"FrameSize", {1856, 800}},
+            {"RectifyFrameSize", {464, 400}}, {"FrameRate", {30}}, {"Depthmode", {1}}};
+}
+
+std::string writeRigCalibration(const std::string& folder, int serialNumber, int posNumber)
+{
+    const StereoRig& rig = StereoRig::instance();
+    CalibrationWriter writer;
+    writer.setSerialNumber(serialNumber);
+    writer.setPosNumber(posNumber);
+    writer.setRectFrameSize(kRigRectifiedSize);
+    writer.setCalibParams(rig.calibration(false), false);
+    writer.setCalibParams(rig.calibration(true), true);
+    const std::string path = folder + "/calibration.yaml";
+    return writer.saveCalibParams(path) ? path : std::string();
+}
+
+std::string plainLines(const std::string& out)
+{
+    std::string plain = out;
+    for (size_t start; (start = plain.find("\033[")) != std::string::npos;) {
+        const size_t reset = plain.find("\033[0m", start);
+        plain.erase(start, reset == std::string::npos ? std::string::npos : reset + 4 - start);
+    }
+    return plain;
+}

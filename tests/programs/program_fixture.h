@@ -1,0 +1,28 @@
+#ifndef KIT_TESTS_PROGRAMS_PROGRAM_FIXTURE_H
+#define KIT_TESTS_PROGRAMS_PROGRAM_FIXTURE_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+// Where the kit's programs were built.
+inline std::string programPath(const std::string& name) { return std::string(KIT_PROGRAM_DIR) + "/" + name; }
+
+// A configuration file as the camera class reads it: every value a matrix of doubles.
+// Keys not given keep the camera's defaults.
+void writeConfig(const std::string& path, const std::map<std::string, std::vector<double>>& values);
+
+// The configuration the demos read from their working folder, for the emulated camera on node 0.
+std::map<std::string, std::vector<double>> demoConfig();
+
+// A calibration file "calibration.yaml" in the folder, as the kit writes one: the synthetic
+// rig's calibration with the given serial and position numbers. Returns its path.
+std::string writeRigCalibration(const std::string& folder, int serialNumber, int posNumber = 0);
+
+// A program's own lines: its output without the camera class's log records, each of which runs
+// from its colour sequence to the reset sequence "\033[0m".
+std::string plainLines(const std::string& out);
+
+#endif
