@@ -1,8 +1,13 @@
 #ifndef KIT_TESTS_EXPOSED_CAMERA_H
 #define KIT_TESTS_EXPOSED_CAMERA_H
 
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "scripted_capture.h"
@@ -41,6 +46,29 @@ public:
         m_computeFrame.timestamp = timestamp;
         ++m_computeSeq;
         m_computeCond.notify_all();
+    }
+
+    // Runs the getter on a thread of its own while publishing the frame until the getter has
+    // taken one, and returns its answer. A getter that has not returned after 20 s ends the
+    // test program with a message rather than leaving it to the ctest timeout.
+    template <typename Getter>
+    bool whilePublishing(const cv::Mat& first, const cv::Mat& disparity, std::chrono::microseconds timestamp,
+                         Getter getter)
+    {
+        m_computing = true;
+        std::future<bool> result = std::async(std::launch::async, getter);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+               std::chrono::steady_clock::now() < deadline) {
+            publishComputeFrame(first, disparity, timestamp);
+            std::this_thread::yield();
+        }
+        m_computing = false;
+        if (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            std::cerr << "FAILED: a getter took no published frame within 20 s" << std::endl;
+            std::abort();
+        }
+        return result.get();
     }
 
     // Installs a calibration (K, D, xi, R, T per camera) straight into the members.
