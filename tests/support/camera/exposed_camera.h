@@ -2,14 +2,13 @@
 #define KIT_TESTS_EXPOSED_CAMERA_H
 
 #include <chrono>
-#include <cstdlib>
 #include <future>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bounded_wait.h"
 #include "scripted_capture.h"
 #include "watched_camera.h"
 
@@ -49,8 +48,7 @@ public:
     }
 
     // Runs the getter on a thread of its own while publishing the frame until the getter has
-    // taken one, and returns its answer. A getter that has not returned after 20 s ends the
-    // test program with a message rather than leaving it to the ctest timeout.
+    // taken one (20 s at most), and returns its answer.
     template <typename Getter>
     bool whilePublishing(const cv::Mat& first, const cv::Mat& disparity, std::chrono::microseconds timestamp,
                          Getter getter)
@@ -64,11 +62,7 @@ public:
             std::this_thread::yield();
         }
         m_computing = false;
-        if (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            std::cerr << "FAILED: a getter took no published frame within 20 s" << std::endl;
-            std::abort();
-        }
-        return result.get();
+        return boundedGet(result, "a getter fed with published frames");
     }
 
     // Installs a calibration (K, D, xi, R, T per camera) straight into the members.
