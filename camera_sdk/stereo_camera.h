@@ -60,8 +60,12 @@ public:
         std::chrono::microseconds timestamp;
     };
 
+    // Opens /dev/video0.
     StereoCamera();
+    // Opens /dev/videoN through OpenCV; isOpened tells whether that worked.
     explicit StereoCamera(int deviceNode);
+    // Reads the configuration file, then opens the device node it names with the configured
+    // raw size and frame rate. A file that cannot be read leaves the camera unopened.
     explicit StereoCamera(std::string configFile);
     virtual ~StereoCamera();
 
@@ -112,9 +116,13 @@ public:
     StereoCamera& operator=(const StereoCamera&) = delete;
 
 protected:
-    // Construction with a capture device supplied by the caller instead of the one
-    // opened on "/dev/video" N; lets derived classes and tests drive the object with a
-    // device of their own. A null device leaves the camera unopened.
+    // Construction with a capture device supplied by the caller, so derived classes and
+    // tests can drive the object with a device of their own. A null device falls back to
+    // the public constructors' behaviour: the camera opens /dev/videoN (N the device node)
+    // through OpenCV. The camera counts as opened when the device it ends up with is open.
+    // The file form reads the configuration first: when that fails, no device is opened (not
+    // even the supplied one is kept) and the camera stays unopened; when it succeeds, the
+    // configured raw size and frame rate are asked of the device.
     StereoCamera(int deviceNode, std::unique_ptr<cv::VideoCapture> capture);
     StereoCamera(std::string configFile, std::unique_ptr<cv::VideoCapture> capture);
 

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <future>
-#include <thread>
 
 #include "exposed_camera.h"
+#include "rig_truth.h"
+#include "stereo_rig.h"
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 // A camera with a 5 cm baseline and the perspective matrix of a 464 x 400 image with a
 // 90 degree field of view (f = 232).
@@ -18,21 +16,6 @@ void prepareGeometry(ExposedCamera& camera, int depthmode)
     camera.m_rectCameraMatrix = (cv::Mat_<double>(3, 3) << 232, 0, 231.5, 0, 232, 199.5, 0, 0, 1);
     camera.m_depthmode = depthmode;
     camera.installIdentityTables(cv::Size(464, 400));
-}
-
-// Runs the getter while the test publishes the same frame until the getter has taken one.
-template <typename Getter>
-bool whilePublishing(ExposedCamera& camera, const cv::Mat& first, const cv::Mat& disparity,
-                     std::chrono::microseconds timestamp, Getter getter)
-{
-    camera.m_computing = true;
-    std::future<bool> result = std::async(std::launch::async, getter);
-    while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-        camera.publishComputeFrame(first, disparity, timestamp);
-        std::this_thread::yield();
-    }
-    camera.m_computing = false;
-    return result.get();
 }
 
 }  // namespace
@@ -61,27 +44,34 @@ TEST(DepthFrameTest, PerspectiveDepthIsFocalTimesBaselineOverDisparity)
     }
 }
 
-TEST(DepthFrameTest, LonglatDepthIsTheDistanceAlongTheRayFromTheSpannedAngles)
+TEST(DepthFrameTest, LonglatDepthIsTheRigsDistanceAlongTheRay)
 {
-    // Columns of a W wide long-lat image look at start + j * span / W from the baseline,
-    // span = 180/222 pi, start = (pi - span) / 2; the distance follows the law of sines.
+    // The disparity the rig's geometry gives each long-lat pixel; the depth map must give back
+    // the rig's true distance along that pixel's ray wherever it lies inside [0.05, 1.0] m.
     ExposedCamera camera(0);
     prepareGeometry(camera, 1);
-    const int width = 464;
-    const double span = 180.0 / 222.0 * kPi, start = (kPi - span) / 2;
-    for (float d : {8.0f, 8.0625f, 8.03f, 20.5f}) {
-        cv::Mat disparity(1, width, CV_32FC1, cv::Scalar(d)), depth;
-        ASSERT_TRUE(camera.getDepthFrame(disparity, depth));
-        for (int j : {40, 232, 400}) {
-            const double expected = 0.05 * std::sin(start + (j - d) * span / width) / std::sin(d * span / width);
-            const float z = depth.at<float>(0, j);
-            if (expected > 1.0 || expected < 0.05) {
-                EXPECT_EQ(z, 0.0f) << "outside the range, d " << d << ", column " << j;
+    camera.m_translation = (cv::Mat_<double>(3, 1) << StereoRig::instance().baselineMetres() * 1000, 0.0, 0.0);
+    cv::Mat disparity = rigLonglatDisparity(), depth;
+    ASSERT_TRUE(camera.getDepthFrame(disparity, depth));
+    ASSERT_EQ(depth.size(), kRigRectifiedSize);
+    int inRange = 0, tooFar = 0;
+    for (int i = 0; i < depth.rows; i += 3) {
+        for (int j = 0; j < depth.cols; j += 3) {
+            const double truth = rigTrueDepth(1, i, j);
+            const float z = depth.at<float>(i, j);
+            if (disparity.at<float>(i, j) <= 0.05f || std::abs(truth - 1.0) < 1e-3 || std::abs(truth - 0.05) < 1e-3)
+                continue;
+            if (truth > 1.0) {
+                EXPECT_EQ(z, 0.0f) << "beyond the far limit at (" << i << ", " << j << ")";
+                ++tooFar;
             } else {
-                EXPECT_NEAR(z, expected, 1e-5 * expected) << "d " << d << ", column " << j;
+                EXPECT_NEAR(z, truth, 1e-4 * truth) << "at (" << i << ", " << j << ")";
+                ++inRange;
             }
         }
     }
+    EXPECT_GT(inRange, 1000) << "the rig's near surfaces are judged";
+    EXPECT_GT(tooFar, 0) << "the rig's far wall is judged";
 }
 
 TEST(DepthFrameTest, ColouredImageIsTurnedAndDatedWithItsPair)
@@ -96,7 +86,7 @@ TEST(DepthFrameTest, ColouredImageIsTurnedAndDatedWithItsPair)
     const std::chrono::microseconds published(123456789);
     cv::Mat image;
     std::chrono::microseconds timestamp(0);
-    ASSERT_TRUE(whilePublishing(camera, first, disparity, published,
+    ASSERT_TRUE(camera.whilePublishing(first, disparity, published,
                                 [&] { return camera.getDepthFrame(image, true, timestamp); }));
     EXPECT_EQ(timestamp, published);
     ASSERT_EQ(image.size(), disparity.size());
@@ -112,7 +102,7 @@ TEST(DepthFrameTest, EmptyPublishedDisparityGivesFalse)
     prepareGeometry(camera, 2);
     cv::Mat image;
     std::chrono::microseconds timestamp(0);
-    EXPECT_FALSE(whilePublishing(camera, cv::Mat(), cv::Mat(), std::chrono::microseconds(1),
+    EXPECT_FALSE(camera.whilePublishing(cv::Mat(), cv::Mat(), std::chrono::microseconds(1),
                                  [&] { return camera.getDepthFrame(image, true, timestamp); }));
     EXPECT_TRUE(image.empty()) << "the output is not touched";
 }

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <future>
-#include <thread>
+#include <cmath>
 
 #include "exposed_camera.h"
+#include "rig_truth.h"
+#include "stereo_rig.h"
 
 namespace {
 
@@ -29,16 +30,9 @@ protected:
     template <typename Point>
     bool cloud(std::vector<Point>& points)
     {
-        camera.m_computing = true;
         std::chrono::microseconds timestamp(0);
-        std::future<bool> result =
-            std::async(std::launch::async, [&] { return camera.getPointCloud(points, timestamp); });
-        while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            camera.publishComputeFrame(first, disparity, std::chrono::microseconds(42));
-            std::this_thread::yield();
-        }
-        camera.m_computing = false;
-        const bool ok = result.get();
+        const bool ok = camera.whilePublishing(first, disparity, std::chrono::microseconds(42),
+                                               [&] { return camera.getPointCloud(points, timestamp); });
         EXPECT_EQ(timestamp.count(), 42);
         return ok;
     }
@@ -137,4 +131,35 @@ TEST_F(PointCloudTest, PointsAreAppendedAfterThoseAlreadyHeld)
     std::vector<cv::Vec3f> kept = {cv::Vec3f(1, 2, 3)};
     EXPECT_TRUE(cloud(kept)) << "a vector that already held points gives true";
     EXPECT_EQ(kept.size(), 1u);
+}
+
+// Long-lat clouds from the rig's true long-lat disparity, sampled through a perspective first
+// image of f = 232 and xi = 0: every point must lie at the rig's distance along its own ray.
+TEST(LonglatPointCloudTest, PointsLieOnTheRigsSurfaces)
+{
+    ExposedCamera camera(0);
+    camera.m_translation = (cv::Mat_<double>(3, 1) << StereoRig::instance().baselineMetres() * 1000, 0.0, 0.0);
+    camera.m_rectCameraMatrix = (cv::Mat_<double>(3, 3) << 232, 0, 231.5, 0, 232, 199.5, 0, 0, 1);
+    camera.m_leftXi = (cv::Mat_<double>(1, 1) << 0.0);
+    camera.m_depthmode = 1;
+    camera.m_threshold = 120;
+    camera.installIdentityTables(kRigRectifiedSize);
+    const cv::Mat first(kRigRectifiedSize, CV_8UC3, cv::Scalar(10, 20, 30));
+    const cv::Mat disparity = rigLonglatDisparity();
+
+    std::vector<cv::Vec3f> bare;
+    std::vector<PCL> coloured;
+    std::chrono::microseconds timestamp(0);
+    ASSERT_TRUE(camera.whilePublishing(first, disparity, std::chrono::microseconds(7),
+                                       [&] { return camera.getPointCloud(bare, timestamp); }));
+    ASSERT_TRUE(camera.whilePublishing(first, disparity, std::chrono::microseconds(7),
+                                       [&] { return camera.getPointCloud(coloured, timestamp); }));
+    EXPECT_LT(cloudMedianError(bare), 0.01);
+    EXPECT_LT(cloudMedianError(coloured), 0.01);
+    EXPECT_GT(bare.size(), 500u);
+    EXPECT_GT(coloured.size(), 500u);
+    for (const PCL& point : coloured) {
+        const cv::Vec3d p = point.point;
+        ASSERT_LE(std::hypot(p[0] / p[2] * 232, p[1] / p[2] * 232), 120.0 + 1e-3) << "sampled inside the circle";
+    }
 }

@@ -101,11 +101,6 @@ TEST(CaptureFrameKindTest, FisheyeRadiusFollowsTheSizeTheDeviceDelivers)
 // one error line, and nothing after capture ever sees its frames.
 TEST(CaptureFrameKindTest, GreyFramesAreConvertedOtherKindsSkipped)
 {
-#if defined(__SANITIZE_THREAD__)
-    // Open: under the sanitizer build no grey pair reaches the getter within the bound; the
-    // optimised and the address-sanitizer builds run this test.
-    GTEST_SKIP() << "grey frames are not published in the thread-sanitizer build";
-#endif
     {
         ExposedCamera camera(0);
         camera.setRawFrameSize(kHalfSize);

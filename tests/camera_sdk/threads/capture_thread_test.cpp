@@ -153,7 +153,7 @@ TEST(CaptureThreadTest, SeveralWaitingGettersEachReceiveThePublishedPair)
             return camera.getStereoFrame(left, right, timestamp) && left.size() == cv::Size(464, 400);
         }));
     }
-    for (auto& waiter : waiters) EXPECT_TRUE(waiter.get());
+    for (auto& waiter : waiters) EXPECT_TRUE(boundedGet(waiter, "a getter among several"));
     camera.stopCapture();
 }
 
@@ -172,7 +172,7 @@ TEST(CaptureThreadTest, WaitingGetterReturnsFalseWhenCaptureStops)
     });
     while (!entered) std::this_thread::yield();
     camera.stopCapture();
-    EXPECT_FALSE(waiter.get());
+    EXPECT_FALSE(boundedGet(waiter, "a getter waiting while capture stops"));
 }
 
 TEST(CaptureThreadTest, UnopenedCameraPublishesNothingAndGettersDoNotWait)

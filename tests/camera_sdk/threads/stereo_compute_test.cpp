@@ -58,13 +58,13 @@ private:
     int taken = 0;
 };
 
-// The matchers exactly as the camera is meant to configure them, built here on their own.
+// The matchers with their settings written out (SGBM: P1 1944, P2 7776), built here on their own.
 cv::Mat referenceDisparity(int algorithm, const cv::Mat& left, const cv::Mat& right)
 {
     cv::Mat fixedPoint, disparity;
     if (algorithm == 0) {
         cv::Ptr<cv::StereoSGBM> sgbm =
-            cv::StereoSGBM::create(0, 32, 9, 8 * 3 * 81, 32 * 3 * 81, 0, 0, 0, 0, 0, cv::StereoSGBM::MODE_SGBM);
+            cv::StereoSGBM::create(0, 32, 9, 1944, 7776, 0, 0, 0, 0, 0, cv::StereoSGBM::MODE_SGBM);
         sgbm->compute(left, right, fixedPoint);
     } else {
         cv::Ptr<cv::StereoBM> bm = cv::StereoBM::create(32, 9);
@@ -191,7 +191,7 @@ TEST(StereoComputeTest, ComputeSurvivesMissingTablesAndStopsPromptly)
         return camera.getDepthFrame(depth, true, timestamp);
     });
     EXPECT_TRUE(camera.stopStereoCompute());
-    EXPECT_FALSE(waiter.get()) << "a waiting depth getter leaves when compute stops";
+    EXPECT_FALSE(boundedGet(waiter, "a depth getter waiting while compute stops")) << "a waiting depth getter leaves when compute stops";
     camera.stopCapture();
 }
 

@@ -1,10 +1,14 @@
 #ifndef KIT_TESTS_EXPOSED_CAMERA_H
 #define KIT_TESTS_EXPOSED_CAMERA_H
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "bounded_wait.h"
 #include "scripted_capture.h"
 #include "watched_camera.h"
 
@@ -41,6 +45,24 @@ public:
         m_computeFrame.timestamp = timestamp;
         ++m_computeSeq;
         m_computeCond.notify_all();
+    }
+
+    // Runs the getter on a thread of its own while publishing the frame until the getter has
+    // taken one (20 s at most), and returns its answer.
+    template <typename Getter>
+    bool whilePublishing(const cv::Mat& first, const cv::Mat& disparity, std::chrono::microseconds timestamp,
+                         Getter getter)
+    {
+        m_computing = true;
+        std::future<bool> result = std::async(std::launch::async, getter);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+               std::chrono::steady_clock::now() < deadline) {
+            publishComputeFrame(first, disparity, timestamp);
+            std::this_thread::yield();
+        }
+        m_computing = false;
+        return boundedGet(result, "a getter fed with published frames");
     }
 
     // Installs a calibration (K, D, xi, R, T per camera) straight into the members.

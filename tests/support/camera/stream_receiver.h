@@ -8,7 +8,7 @@
 typedef struct _GstElement GstElement;
 
 // The receiving end of the camera's H.264 stream, listening on a loopback port only:
-// udpsrc, rtph264depay, a decoder and an appsink whose frames report their size.
+// udpsrc, rtph264depay, a decoder and an appsink that hands out the decoded frames.
 class StreamReceiver {
 public:
     explicit StreamReceiver(int port);
@@ -17,8 +17,8 @@ public:
     StreamReceiver& operator=(const StreamReceiver&) = delete;
 
     bool started() const { return pipeline != nullptr; }
-    // Size of the next decoded frame, or an empty size when none came within the timeout.
-    cv::Size nextFrameSize(std::chrono::milliseconds timeout);
+    // The next decoded frame (8-bit B, G, R), or an empty image when none came within the timeout.
+    cv::Mat nextFrame(std::chrono::milliseconds timeout);
 
 private:
     GstElement* pipeline = nullptr;

@@ -49,6 +49,28 @@ double rigTrueDepth(int depthmode, int i, int j)
     return depthmode == 1 ? range : range * direction[2];
 }
 
+cv::Mat rigLonglatDisparity()
+{
+    // A long-lat column is an angle from the baseline (the rig's x axis) that grows evenly
+    // along the row, the same for both cameras of the rectified pair.
+    const auto angleOf = [](const cv::Vec3d& direction) { return std::acos(-direction[0] / cv::norm(direction)); };
+    const double angle0 = angleOf(rigPixelDirection(1, 0, 0));
+    const double step = angleOf(rigPixelDirection(1, 0, 1)) - angle0;
+    const StereoRig& rig = StereoRig::instance();
+    const cv::Vec3d second = rig.camera(1).centre;
+    cv::Mat disparity(kRigRectifiedSize, CV_32FC1, cv::Scalar(0));
+    for (int i = 0; i < disparity.rows; ++i) {
+        for (int j = 0; j < disparity.cols; ++j) {
+            const cv::Vec3d direction = rigPixelDirection(1, i, j);
+            const double range = rig.distance(cv::Vec3d(0, 0, 0), direction);
+            if (range <= 0) continue;
+            const double secondColumn = (angleOf(direction * range - second) - angle0) / step;
+            disparity.at<float>(i, j) = static_cast<float>(j - secondColumn);
+        }
+    }
+    return disparity;
+}
+
 double medianOf(std::vector<double> values)
 {
     if (values.empty()) return 1.0;

@@ -19,6 +19,11 @@ cv::Vec3d rigPixelDirection(int depthmode, int i, int j);
 // the depth along the optical axis in perspective ones.
 double rigTrueDepth(int depthmode, int i, int j);
 
+// The true disparity, in pixels, of every pixel of the first camera's long-lat image: how
+// far left the surface point that the pixel sees lies in the second camera's long-lat image
+// (0 where the pixel sees no surface).
+cv::Mat rigLonglatDisparity();
+
 // Median of the values; 1 (every value wrong) when there are none.
 double medianOf(std::vector<double> values);
 
