@@ -106,7 +106,7 @@ TEST_P(SignalEnd, StreamSenderIsReceivedOnLoopback)
     ASSERT_TRUE(receiver.started());
     ProgramRun sender(programPath("stream_sender"), {"--host", "127.0.0.1", "0"}, work.path());
     ASSERT_TRUE(sender.started());
-    EXPECT_EQ(receiver.nextFrameSize(std::chrono::milliseconds(40000)), cv::Size(928, 400));
+    EXPECT_EQ(receiver.nextFrame(std::chrono::milliseconds(40000)).size(), cv::Size(928, 400));
     sender.sendSignal(GetParam());
     const ProgramResult result = sender.wait(kEnd);
     expectCleanEnd(result);
@@ -126,7 +126,7 @@ TEST_P(SignalEnd, TransmitDemoIsReceivedOnLoopback)
     ASSERT_TRUE(receiver.started());
     ProgramRun demo(programPath("demo_transmit"), {"--network-prefix", "127.0.0."}, work.path());
     ASSERT_TRUE(demo.started());
-    EXPECT_EQ(receiver.nextFrameSize(std::chrono::milliseconds(40000)), cv::Size(928, 400));
+    EXPECT_EQ(receiver.nextFrame(std::chrono::milliseconds(40000)).size(), cv::Size(928, 400));
     demo.sendSignal(GetParam());
     const ProgramResult result = demo.wait(kEnd);
     expectCleanEnd(result);

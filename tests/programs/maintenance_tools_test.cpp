@@ -19,6 +19,9 @@
 
 namespace {
 
+using firmware_images::FirmwareBytes;
+using firmware_images::image2650;
+
 const std::chrono::seconds kEnd(120);
 
 std::vector<uint8_t> paddedBlock(const std::string& text)
