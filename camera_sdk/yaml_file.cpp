@@ -34,6 +34,16 @@ bool takeText(std::string& content, std::string& why)
     return true;
 }
 
+// OpenCV's reader can loop for ever on a "%YAML" directive that stands anywhere but at the
+// start of the text (e.g. "---J%YAML:1.0" followed by another "---"); the kit's files carry
+// the directive only as their first bytes.
+bool directiveOnlyAtStart(const std::string& content, std::string& why)
+{
+    if (content.find("%YAML", 1) == std::string::npos) return true;
+    why = "holds a YAML directive after its start";
+    return false;
+}
+
 // Reads at most maxYamlFileBytes + 1 bytes, so an oversized file is recognised without
 // reading it whole.
 bool readBounded(int fd, std::string& content, std::string& why)
@@ -103,7 +113,7 @@ YamlFileRead openYamlFile(const std::string& path, cv::FileStorage& storage, std
     }
     ok = ok && readBounded(fd, content, why);
     ::close(fd);
-    if (!ok || !takeText(content, why)) return YamlFileRead::Refused;
+    if (!ok || !takeText(content, why) || !directiveOnlyAtStart(content, why)) return YamlFileRead::Refused;
     if (content.find_first_not_of(" \t\r\n") == std::string::npos) return YamlFileRead::Missing;
     storage.open(content, cv::FileStorage::READ | cv::FileStorage::MEMORY);
     if (!storage.isOpened()) {
