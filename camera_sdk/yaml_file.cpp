@@ -34,14 +34,21 @@ bool takeText(std::string& content, std::string& why)
     return true;
 }
 
-// OpenCV's reader can loop for ever on a "%YAML" directive that stands anywhere but at the
-// start of the text (e.g. "---J%YAML:1.0" followed by another "---"); the kit's files carry
-// the directive only as their first bytes.
-bool directiveOnlyAtStart(const std::string& content, std::string& why)
+// OpenCV's reader can loop for ever when a document marker "---" has more on its line
+// ("---J:1.4" or "--- J" with a later "---"); the kit's files carry the marker alone.
+bool markersStandAlone(const std::string& content, std::string& why)
 {
-    if (content.find("%YAML", 1) == std::string::npos) return true;
-    why = "holds a YAML directive after its start";
-    return false;
+    for (size_t line = 0; line < content.size();) {
+        size_t end = content.find('\n', line);
+        if (end == std::string::npos) end = content.size();
+        if (content.compare(line, 3, "---") == 0 &&
+            content.find_first_not_of(" \t\r", line + 3) < end) {
+            why = "has more than a document marker on a \"---\" line";
+            return false;
+        }
+        line = end + 1;
+    }
+    return true;
 }
 
 // Reads at most maxYamlFileBytes + 1 bytes, so an oversized file is recognised without
@@ -113,7 +120,7 @@ YamlFileRead openYamlFile(const std::string& path, cv::FileStorage& storage, std
     }
     ok = ok && readBounded(fd, content, why);
     ::close(fd);
-    if (!ok || !takeText(content, why) || !directiveOnlyAtStart(content, why)) return YamlFileRead::Refused;
+    if (!ok || !takeText(content, why) || !markersStandAlone(content, why)) return YamlFileRead::Refused;
     if (content.find_first_not_of(" \t\r\n") == std::string::npos) return YamlFileRead::Missing;
     storage.open(content, cv::FileStorage::READ | cv::FileStorage::MEMORY);
     if (!storage.isOpened()) {

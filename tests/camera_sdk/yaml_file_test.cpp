@@ -100,9 +100,11 @@ TEST(YamlFileTest, FilesTheReaderCannotUseAreRefusedByBothReaders)
         {"binary bytes", std::string("%YAML:1.0\n---\nA: \x01\x02\x7f\n"), "is not a text file"},
         {"more than a configuration can hold", "%YAML:1.0\n---\n" + std::string(64 * 1024, '#') + "\n",
          "is larger than 65536 bytes"},
-        // OpenCV's reader never returns from this text.
-        {"a second YAML directive inside a line", "%YAML:1.0\n---J%YAML:1.0\n\nLo---\nL",
-         "holds a YAML directive after its start"},
+        // OpenCV's reader never returns from these texts.
+        {"a document marker with a directive on its line", "%YAML:1.0\n---J%YAML:1.0\n\nLo---\nL",
+         "has more than a document marker on a \"---\" line"},
+        {"a document marker with a key on its line", "%YAML:1.0\n--- J:1.4\n\nLo--\nL",
+         "has more than a document marker on a \"---\" line"},
     };
     for (const bool calibration : {false, true}) {
         for (const Case& c : cases) {
