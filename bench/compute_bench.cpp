@@ -1,11 +1,14 @@
 // The compute thread's pass on one 1856 x 800 rig frame: rectify the pair (three remaps)
-// and match it with the camera's SGBM settings, against the same OpenCV calls written out.
+// and match it with the camera's SGBM settings, against the same OpenCV calls written out;
+// and the rectification alone in both depth modes, the camera's getter against cv::remap
+// with the float tables.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "bench_camera.h"
+#include "rectify_table.h"
 #include "stereo_matcher.h"
 
 namespace {
@@ -43,13 +46,61 @@ void KitComputePass(benchmark::State& state)
     const ComputeInput& in = input();
     cv::Ptr<cv::StereoMatcher> matcher = createStereoMatcher(0);
     StereoMatchScratch scratch;
+    RectifyTable longlat[2], persp;
+    for (int c = 0; c < 2; ++c) longlat[c].set(in.longlat[c][0], in.longlat[c][1]);
+    persp.set(in.persp[0][0], in.persp[0][1]);
     cv::Mat rectFirst, left, right, disparity;
     for (auto _ : state) {
-        cv::remap(in.left, rectFirst, in.persp[0][0], in.persp[0][1], cv::INTER_LINEAR, cv::BORDER_CONSTANT);
-        cv::remap(in.left, left, in.longlat[0][0], in.longlat[0][1], cv::INTER_LINEAR, cv::BORDER_CONSTANT);
-        cv::remap(in.right, right, in.longlat[1][0], in.longlat[1][1], cv::INTER_LINEAR, cv::BORDER_CONSTANT);
+        persp.apply(in.left, rectFirst);
+        longlat[0].apply(in.left, left);
+        longlat[1].apply(in.right, right);
         computeDisparity(*matcher, 0, left, right, scratch, disparity);
         benchmark::DoNotOptimize(disparity.data);
+    }
+}
+
+// The getter on a camera whose capture side announces the rig's masked pair over and over
+// (a thread of the benchmark, like a camera that always has the next pair ready).
+void KitRectifyPair(benchmark::State& state, int depthmode)
+{
+    const ComputeInput& in = input();
+    ExposedCamera camera(0);
+    camera.m_log->setLogLevel(-1);
+    prepareRigCamera(camera, cv::Size(1856, 800), 0);
+    camera.m_depthmode = depthmode;
+    // Builds the tables; the capture thread itself is not wanted here.
+    camera.startCapture(false, false);
+    camera.stopCapture();
+    camera.publishCapturePair(in.left, in.right);
+    std::atomic<bool> running{true};
+    std::thread publisher([&] {
+        while (running) {
+            camera.republishCapturePair();
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    });
+    cv::Mat left, right, rectFirst;
+    std::chrono::microseconds timestamp(0);
+    for (auto _ : state) {
+        camera.getRectStereoFrame(left, right, rectFirst, timestamp);
+        benchmark::DoNotOptimize(left.data);
+    }
+    running = false;
+    publisher.join();
+}
+
+// The pair copied out of the capture side and the three remaps with the float tables.
+void RefRectifyPair(benchmark::State& state, int depthmode)
+{
+    const ComputeInput& in = input();
+    const cv::Mat(&maps)[2][2] = depthmode == 2 ? in.persp : in.longlat;
+    cv::Mat rectFirst, left, right;
+    for (auto _ : state) {
+        const cv::Mat first = in.left.clone(), second = in.right.clone();
+        cv::remap(first, rectFirst, in.persp[0][0], in.persp[0][1], cv::INTER_LINEAR);
+        cv::remap(first, left, maps[0][0], maps[0][1], cv::INTER_LINEAR);
+        cv::remap(second, right, maps[1][0], maps[1][1], cv::INTER_LINEAR);
+        benchmark::DoNotOptimize(left.data);
     }
 }
 
@@ -72,3 +123,7 @@ void RefComputePass(benchmark::State& state)
 
 BENCHMARK(RefComputePass)->Name("Ref/ComputePass464x400")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(KitComputePass)->Name("Kit/ComputePass464x400")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RefRectifyPair, longlat, 1)->Name("Ref/RectifyPairLonglat")->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(KitRectifyPair, longlat, 1)->Name("Kit/RectifyPairLonglat")->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RefRectifyPair, perspective, 2)->Name("Ref/RectifyPairPerspective")->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(KitRectifyPair, perspective, 2)->Name("Kit/RectifyPairPerspective")->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);

@@ -1,14 +1,14 @@
 // The whole pipeline fed by a camera delivering the rig's 1856 x 800 frame at 30 fps:
 // depth images per second against frames delivered per second, and the time from the
 // publication of a captured pair to the depth image made from it; and the CPU time the
-// whole process spends per depth image beside the CPU time of the matcher alone on the same
-// pair, so the share of everything around the matcher shows.
+// whole process spends per depth image beside the CPU time its matchers spent in the same
+// run, so the share of everything around the matcher shows (both measured over the same
+// frames, so a machine whose speed drifts during the run moves them together).
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
 #include "bench_camera.h"
-#include "stereo_matcher.h"
 
 namespace {
 
@@ -17,21 +17,6 @@ double cpuMilliseconds(clockid_t clock)
     timespec now;
     clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-// CPU time of one match of the camera's matcher on a rectified pair (it runs on one thread).
-double matcherMilliseconds(StereoCamera& camera, int algorithm)
-{
-    cv::Mat left, right, first;
-    if (!camera.getRectStereoFrame(left, right, first)) return 0;
-    cv::Ptr<cv::StereoMatcher> matcher = createStereoMatcher(algorithm);
-    StereoMatchScratch scratch;
-    cv::Mat disparity;
-    computeDisparity(*matcher, algorithm, left, right, scratch, disparity);
-    const int runs = 8;
-    const double start = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
-    for (int k = 0; k < runs; ++k) computeDisparity(*matcher, algorithm, left, right, scratch, disparity);
-    return (cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - start) / runs;
 }
 
 void KitPipeline(benchmark::State& state)
@@ -44,11 +29,10 @@ void KitPipeline(benchmark::State& state)
     camera.startStereoCompute();
     cv::Mat image;
     std::chrono::microseconds timestamp(0);
-    // Let the warm-up reads and the first pass go by.
-    camera.getDepthFrame(image, true, timestamp);
-    const double matcherMs = matcherMilliseconds(camera, 0);
-    camera.getDepthFrame(image, true, timestamp);
+    // Let the warm-up reads and the first passes go by.
+    for (int k = 0; k < 3; ++k) camera.getDepthFrame(image, true, timestamp);
     const double cpuStart = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
+    const int64_t matcherStart = camera.m_matcherCpuNs;
 
     const int readsBefore = camera.device()->readCount();
     const auto start = std::chrono::steady_clock::now();
@@ -63,6 +47,7 @@ void KitPipeline(benchmark::State& state)
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpuPerFrame = (cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) / std::max<int64_t>(frames, 1);
+    const double matcherMs = static_cast<double>(camera.m_matcherCpuNs - matcherStart) / 1e6 / std::max<int64_t>(frames, 1);
     const int reads = camera.device()->readCount() - readsBefore;
     camera.stopStereoCompute();
     camera.stopCapture();

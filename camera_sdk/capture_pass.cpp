@@ -1,8 +1,23 @@
 #include "capture_pass.h"
 
+#include <cstring>
+
 #include <opencv2/imgproc.hpp>
 
 #include "omnidir_rectify.h"
+
+namespace {
+
+// One row of a half: black before and after the kept span, the span copied. Each byte is
+// written once, so the mask costs nothing beyond the copy.
+void maskedRow(const uint8_t* source, uint8_t* target, int width, int begin, int end)
+{
+    std::memset(target, 0, static_cast<size_t>(begin) * 3);
+    std::memcpy(target + begin * 3, source + begin * 3, static_cast<size_t>(end - begin) * 3);
+    std::memset(target + end * 3, 0, static_cast<size_t>(width - end) * 3);
+}
+
+}  // namespace
 
 bool splitRawFrame(const cv::Mat& frame, int fisheyeRadius, cv::Mat& colour, cv::Mat& left, cv::Mat& right)
 {
@@ -13,9 +28,17 @@ bool splitRawFrame(const cv::Mat& frame, int fisheyeRadius, cv::Mat& colour, cv:
     } else if (frame.type() != CV_8UC3) {
         return false;
     }
-    const int half = source->cols >> 1;
-    source->colRange(0, half).copyTo(left);
-    source->colRange(half, 2 * half).copyTo(right);
-    convertRawFisheyeImage(fisheyeRadius, left, right);
+    const cv::Size half(source->cols >> 1, source->rows);
+    left.create(half, CV_8UC3);
+    right.create(half, CV_8UC3);
+    // A frame one column wide has empty halves: nothing to copy.
+    if (left.empty()) return true;
+    for (int i = 0; i < half.height; ++i) {
+        int begin, end;
+        fisheyeRowSpan(half, fisheyeRadius, i, begin, end);
+        const uint8_t* row = source->ptr<uint8_t>(i);
+        maskedRow(row, left.ptr<uint8_t>(i), half.width, begin, end);
+        maskedRow(row + half.width * 3, right.ptr<uint8_t>(i), half.width, begin, end);
+    }
     return true;
 }

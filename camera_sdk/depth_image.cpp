@@ -115,13 +115,16 @@ void colourDepthImage(const cv::Mat& disparity, const DepthGeometry& geometry, f
             float stripeLargest = 0.0f, stripeSmallest = 1e11f;
             for (int i = rows.start; i < rows.end; ++i) {
                 const float* d = disparity.ptr<float>(i);
-                float* z = distances.ptr<float>(i);
+                float* z = distances.ptr<float>(disparity.rows - 1 - i);
                 geometry.rowDepths(d, z, disparity.cols);
                 for (int j = 0; j < disparity.cols; ++j) {
                     const bool gated = d[j] > minDepth;
                     stripeLargest = gated && z[j] > stripeLargest ? z[j] : stripeLargest;
                     stripeSmallest = gated && z[j] < stripeSmallest ? z[j] : stripeSmallest;
                 }
+                // The half turn, done here on the distances: the colouring then writes
+                // the image in its final place.
+                std::reverse(z, z + disparity.cols);
             }
             std::lock_guard<std::mutex> guard(rangeLock);
             largest = std::max(largest, stripeLargest);

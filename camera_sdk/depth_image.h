@@ -5,7 +5,8 @@
 
 #include "depth_geometry.h"
 
-// The coloured depth image of a disparity map (32-bit float pixels), not yet turned: every
+// The coloured depth image of a disparity map (32-bit float pixels), turned half a turn as
+// the camera shows it (row i, column j of the map at row rows-1-i, column cols-1-j): every
 // pixel whose distance lies in [minDepth, maxDepth] gets the colour map's colour over the
 // range of the distances of the pixels with a disparity above minDepth (clamped to
 // [minDepth, maxDepth]); every other pixel is black. `distances` is scratch of the caller.

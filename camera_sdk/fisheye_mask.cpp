@@ -27,28 +27,32 @@ void blackPixel(cv::Mat& image, int row, int col)
 
 }  // namespace
 
+void fisheyeRowSpan(cv::Size size, int radius, int row, int& begin, int& end)
+{
+    const int cx = size.width >> 1;
+    const int cy = size.height >> 1;
+    const int64_t radiusSquared = static_cast<int64_t>(radius) * radius;
+    const int64_t dy = cy - row;
+    // A row farther from the centre than the radius misses the circle: no square root of a
+    // negative number, the whole row is black.
+    begin = end = size.width;
+    if (radius < 0 || dy * dy > radiusSquared) return;
+    const float root = std::sqrt(static_cast<float>(radiusSquared - dy * dy));
+    // Half widths past the image keep the whole row; the clamp also keeps the conversion to
+    // int in range.
+    const int e = root >= static_cast<float>(size.width) ? size.width : static_cast<int>(root);
+    begin = cx - e < 0 ? 0 : cx - e;
+    end = cx + e + 1 > size.width ? size.width : cx + e + 1;
+}
+
 int convertRawFisheyeImage(int radius, cv::Mat& first, cv::Mat& second)
 {
     const cv::Size size = first.size();
     const bool maskFirst = maskable(first, size);
     const bool maskSecond = maskable(second, size);
-    const int cx = size.width >> 1;
-    const int cy = size.height >> 1;
-    const int64_t radiusSquared = static_cast<int64_t>(radius) * radius;
-
     for (int i = 0; i < size.height; ++i) {
-        const int64_t dy = cy - i;
-        // A row farther from the centre than the radius misses the circle: no square root
-        // of a negative number, the whole row is black.
-        int keepBegin = size.width, keepEnd = size.width;
-        if (radius >= 0 && dy * dy <= radiusSquared) {
-            const float root = std::sqrt(static_cast<float>(radiusSquared - dy * dy));
-            // Half widths past the image keep the whole row; the clamp also keeps the
-            // conversion to int in range.
-            const int e = root >= static_cast<float>(size.width) ? size.width : static_cast<int>(root);
-            keepBegin = cx - e < 0 ? 0 : cx - e;
-            keepEnd = cx + e + 1 > size.width ? size.width : cx + e + 1;
-        }
+        int keepBegin, keepEnd;
+        fisheyeRowSpan(size, radius, i, keepBegin, keepEnd);
         if (maskFirst) {
             blackColumns(first, i, 0, keepBegin);
             blackColumns(first, i, keepEnd, size.width);

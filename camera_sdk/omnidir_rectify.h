@@ -17,6 +17,10 @@ int initRectifyMap(cv::Mat K, cv::Mat D, cv::Mat R, cv::Mat P, double xi, double
 // around the image centre. Returns 0.
 int convertRawFisheyeImage(int radius, cv::Mat& first, cv::Mat& second);
 
+// The columns [begin, end) of a row that the circle of the given radius around the image
+// centre keeps; begin == end == width for a row that misses the circle.
+void fisheyeRowSpan(cv::Size size, int radius, int row, int& begin, int& end);
+
 // The same with an ellipse: centre offset (c, d), semi-axes enlarged by (b, a). Returns 0.
 int convertRawFisheyeImage(cv::Mat& first, cv::Mat& second, float a, float b, float c, float d);
 

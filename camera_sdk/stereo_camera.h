@@ -15,6 +15,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "rectify_table.h"
 #include "system_log.h"
 
 class DepthGeometry;
@@ -128,6 +129,8 @@ protected:
 
     // Stores a raw frame size together with the fisheye radius that belongs to it.
     void storeRawFrameSize(cv::Size size);
+    // Converts m_perspMap and m_longlatMap into the tables the remaps use.
+    void convertRectifyTables();
 
     int m_fisheyeRadius;
     int m_algorithm;
@@ -162,6 +165,8 @@ protected:
     cv::Mat m_rectCameraMatrix;
     cv::Mat m_perspMap[2][2];
     cv::Mat m_longlatMap[2][2];
+    // The tables above (left, right) in the form the remaps use; set by convertRectifyTables.
+    RectifyTable m_perspTable[2], m_longlatTable[2];
     std::unique_ptr<SystemLog> m_log;
     std::string m_logName;
     std::mutex m_captureMutex, m_computeMutex;
@@ -175,6 +180,9 @@ protected:
     uint64_t m_computeSeq = 0;  // guarded by m_computeMutex
     // True from startCapture until the capture loop has ended; cleared under m_captureMutex.
     std::atomic<bool> m_captureRunning{false};
+    // CPU time the matchers have spent, in nanoseconds: tells the matcher's share of the
+    // pipeline's work from everything around it.
+    std::atomic<int64_t> m_matcherCpuNs{0};
     // Moved (under m_captureMutex) to send every capture-side waiter away empty-handed, when
     // compute stops while the device delivers nothing.
     uint64_t m_captureWakeups = 0;

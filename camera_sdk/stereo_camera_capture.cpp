@@ -8,6 +8,7 @@
 #include "capture_pass.h"
 #include "frame_share.h"
 #include "omnidir_rectify.h"
+#include "recycled_images.h"
 
 namespace {
 
@@ -30,14 +31,6 @@ cv::Mat scaledCameraMatrix(const cv::Mat& intrinsic, float scale)
     cv::Mat scaled = intrinsic.clone();
     scaled.rowRange(0, 2) *= scale;
     return scaled;
-}
-
-// Each rectified output is a new image, so nothing a caller kept changes under it.
-cv::Mat remapped(const cv::Mat& image, const cv::Mat (&map)[2])
-{
-    cv::Mat out;
-    cv::remap(image, out, map[0], map[1], cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar());
-    return out;
 }
 
 }  // namespace
@@ -65,12 +58,21 @@ void StereoCamera::buildRectifyTables(float scale)
         initRectifyMap(intrinsic[camera], *distortion[camera], *rotation[camera], longlat, xi[camera], 0,
                        m_rectFrameSize, 1, m_longlatMap[camera][0], m_longlatMap[camera][1]);
     }
+    convertRectifyTables();
+}
+
+void StereoCamera::convertRectifyTables()
+{
+    for (int camera = 0; camera < 2; ++camera) {
+        m_perspTable[camera].set(m_perspMap[camera][0], m_perspMap[camera][1]);
+        m_longlatTable[camera].set(m_longlatMap[camera][0], m_longlatMap[camera][1]);
+    }
 }
 
 bool StereoCamera::rectifyTablesReady() const
 {
-    return !m_perspMap[0][0].empty() && !m_perspMap[1][0].empty() && !m_longlatMap[0][0].empty() &&
-           !m_longlatMap[1][0].empty();
+    return !m_perspTable[0].empty() && !m_perspTable[1].empty() && !m_longlatTable[0].empty() &&
+           !m_longlatTable[1].empty();
 }
 
 bool StereoCamera::startCapture(bool transmit, bool shareMemory)
@@ -117,8 +119,10 @@ void StereoCamera::captureLoop(float scale)
     usleep(50 * 1000);
     if (m_transmit && m_transmode != -1) openStream();
 
-    // Reused across passes: the halves are the only per-frame images the loop owns.
-    cv::Mat colour, left, right;
+    // The halves are published as they are (a publication is a copy nobody else writes):
+    // each pass writes into buffers of earlier passes that nobody holds any more.
+    RecycledImages halves;
+    cv::Mat colour;
     int refusedType = -1;
     while (m_opened) {
         const double start = static_cast<double>(cv::getTickCount());
@@ -126,6 +130,7 @@ void StereoCamera::captureLoop(float scale)
             usleep(emptyReadBackoffUs);
             continue;
         }
+        cv::Mat left = halves.take(), right = halves.take();
         if (!splitRawFrame(frame, m_fisheyeRadius, colour, left, right)) {
             // One line per change of kind, not one per frame.
             if (frame.type() != refusedType) {
@@ -141,12 +146,14 @@ void StereoCamera::captureLoop(float scale)
                                          static_cast<float>(static_cast<double>(cv::getTickCount()) - start));
 
         std::lock_guard<std::mutex> lock(m_captureMutex);
-        left.copyTo(m_captureFrame.first);
-        right.copyTo(m_captureFrame.second);
+        m_captureFrame.first = left;
+        m_captureFrame.second = right;
         m_captureFrame.timestamp = std::chrono::duration_cast<std::chrono::microseconds>(
             std::chrono::system_clock::now().time_since_epoch());
         ++m_captureSeq;
         m_captureCond.notify_all();
+        halves.give(std::move(left));
+        halves.give(std::move(right));
         // Keeps woken getters off the lock for a moment, as the camera's consumers expect.
         usleep(1000);
     }
@@ -208,8 +215,10 @@ bool StereoCamera::getStereoFrame(cv::Mat& left, cv::Mat& right, std::chrono::mi
 {
     std::unique_lock<std::mutex> lock(m_captureMutex);
     if (!waitCapturePublication(lock)) return false;
-    left = m_captureFrame.first.clone();
-    right = m_captureFrame.second.clone();
+    // The caller's own copies: nothing it does with them reaches the camera's buffers, and
+    // nothing the camera does later reaches them.
+    copyToOwnBuffer(m_captureFrame.first, left);
+    copyToOwnBuffer(m_captureFrame.second, right);
     timestamp = m_captureFrame.timestamp;
     return !left.empty() && !right.empty();
 }
@@ -227,12 +236,21 @@ bool StereoCamera::getRectStereoFrame(cv::Mat& left, cv::Mat& right, cv::Mat& re
                                       std::chrono::microseconds& timestamp)
 {
     if (tablesMissing({&left, &right, &rectFirst})) return false;
-    cv::Mat first, second;
+    // The pair is only read here: a thread that asks again gets its buffers back instead of
+    // mapping new memory for every pair.
+    thread_local cv::Mat first, second;
     if (!getStereoFrame(first, second, timestamp)) return false;
-    rectFirst = remapped(first, m_perspMap[0]);
-    const cv::Mat(&maps)[2][2] = m_depthmode == 2 ? m_perspMap : m_longlatMap;
-    left = remapped(first, maps[0]);
-    right = remapped(second, maps[1]);
+    // Each output is the caller's own: written in place only where the caller alone holds
+    // its buffer, so nothing a caller kept of an earlier pair changes.
+    m_perspTable[0].apply(first, rectFirst);
+    if (m_depthmode == 2) {
+        // The same table on the same image: the first output equals the third.
+        copyToOwnBuffer(rectFirst, left);
+        m_perspTable[1].apply(second, right);
+    } else {
+        m_longlatTable[0].apply(first, left);
+        m_longlatTable[1].apply(second, right);
+    }
     return !left.empty() && !right.empty() && !rectFirst.empty();
 }
 
@@ -245,11 +263,11 @@ bool StereoCamera::getRectStereoFrame(cv::Mat& left, cv::Mat& right, cv::Mat& re
 bool StereoCamera::getRectStereoFrame(cv::Mat& left, cv::Mat& right)
 {
     if (tablesMissing({&left, &right})) return false;
-    cv::Mat first, second;
+    thread_local cv::Mat first, second;
     std::chrono::microseconds timestamp(0);
     if (!getStereoFrame(first, second, timestamp)) return false;
-    left = remapped(first, m_perspMap[0]);
-    right = remapped(second, m_perspMap[1]);
+    m_perspTable[0].apply(first, left);
+    m_perspTable[1].apply(second, right);
     if (m_transmit && m_transmode == 2) writeStream(right);
     if (m_transmit && m_transmode == 3) {
         cv::Mat joined;

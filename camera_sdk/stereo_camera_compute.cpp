@@ -1,6 +1,7 @@
 // The compute thread and the depth getters.
 #include "stereo_camera.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <exception>
@@ -8,6 +9,7 @@
 
 #include "depth_geometry.h"
 #include "depth_image.h"
+#include "recycled_images.h"
 #include "stereo_matcher.h"
 
 namespace {
@@ -15,6 +17,13 @@ namespace {
 // A pass that got no pair (capture stopped, no tables) or failed waits this long before
 // the next, so the thread never spins a core.
 constexpr useconds_t failedPassBackoffUs = 5000;
+
+int64_t threadCpuNs()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 float baselineMetres(const cv::Mat& translation)
 {
@@ -69,6 +78,8 @@ struct StereoCamera::MatchLane {
     explicit MatchLane(int algorithm) : matcher(createStereoMatcher(algorithm)) {}
     cv::Ptr<cv::StereoMatcher> matcher;
     StereoMatchScratch scratch;
+    // Images of the lane's earlier pairs, written again once nobody holds them.
+    RecycledImages rectified, disparities;
 };
 
 struct StereoCamera::MatchLanes {
@@ -81,10 +92,13 @@ struct StereoCamera::MatchLanes {
 
 void StereoCamera::matchAndPublish(MatchLanes& lanes, MatchLane& lane, MatchJob& job)
 {
-    cv::Mat disparity;
+    // Without a matcher the disparity published is empty.
+    cv::Mat disparity = lane.matcher ? lane.disparities.take() : cv::Mat();
     bool matched = true;
     try {
+        const int64_t cpuStart = threadCpuNs();
         if (lane.matcher) computeDisparity(*lane.matcher, m_algorithm, job.left, job.right, lane.scratch, disparity);
+        m_matcherCpuNs += threadCpuNs() - cpuStart;
     } catch (const std::exception& error) {
         // A bad pair must not end computing: it is left out and the lanes go on.
         matched = false;
@@ -95,7 +109,8 @@ void StereoCamera::matchAndPublish(MatchLanes& lanes, MatchLane& lane, MatchJob&
         lanes.changed.wait(turn, [&] { return lanes.finished + 1 == job.order; });
     }
     if (matched) {
-        // The job's images are its own (new for every pair), so publication takes them over.
+        // Nobody else holds the job's images, and the lane writes them again only once
+        // nobody does: publication can take them over instead of copying them.
         std::lock_guard<std::mutex> lock(m_computeMutex);
         m_computeFrame.first = job.rectFirst;
         m_computeFrame.second = disparity;
@@ -104,9 +119,15 @@ void StereoCamera::matchAndPublish(MatchLanes& lanes, MatchLane& lane, MatchJob&
         m_computeCond.notify_all();
         usleep(1000);
     }
-    std::lock_guard<std::mutex> turn(lanes.lock);
-    lanes.finished = job.order;
-    lanes.changed.notify_all();
+    {
+        std::lock_guard<std::mutex> turn(lanes.lock);
+        lanes.finished = job.order;
+        lanes.changed.notify_all();
+    }
+    lane.rectified.give(std::move(job.rectFirst));
+    lane.rectified.give(std::move(job.left));
+    lane.rectified.give(std::move(job.right));
+    lane.disparities.give(std::move(disparity));
 }
 
 void StereoCamera::matchLane(MatchLanes& lanes)
@@ -114,6 +135,9 @@ void StereoCamera::matchLane(MatchLanes& lanes)
     MatchLane lane(m_algorithm);
     while (m_computing) {
         MatchJob job;
+        job.rectFirst = lane.rectified.take();
+        job.left = lane.rectified.take();
+        job.right = lane.rectified.take();
         bool got = false;
         {
             std::lock_guard<std::mutex> taking(lanes.taking);
@@ -167,21 +191,21 @@ bool StereoCamera::getDepthFrame(cv::Mat& depthImage, bool, std::chrono::microse
     {
         std::unique_lock<std::mutex> lock(m_computeMutex);
         if (!waitComputePublication(lock)) return false;
-        disparity = m_computeFrame.second.clone();
-        // Only the stream shows the first image beside the depth.
-        if (streamed) rectFirst = m_computeFrame.first.clone();
+        // A published image is never written again (each pass publishes new ones), so
+        // holding it is enough; only the stream shows the first image beside the depth.
+        disparity = m_computeFrame.second;
+        if (streamed) rectFirst = m_computeFrame.first;
         timestamp = m_computeFrame.timestamp;
     }
     if (disparity.empty() || disparity.type() != CV_32FC1) return false;
 
     thread_local DepthGeometry geometry;
-    thread_local cv::Mat image, distances;
+    thread_local cv::Mat distances;
     prepareDepthGeometry(geometry, disparity.cols);
-    colourDepthImage(disparity, geometry, m_minDepth, m_maxDepth, image, distances);
-    // The flip writes a new image: what the caller kept of an earlier frame stays as it was.
-    cv::Mat turned;
-    cv::flip(image, turned, -1);
-    depthImage = turned;
+    // Written in place only where the caller alone holds the image: what the caller kept of
+    // an earlier frame stays as it was.
+    ownBuffer(depthImage);
+    colourDepthImage(disparity, geometry, m_minDepth, m_maxDepth, depthImage, distances);
 
     if (streamed) {
         cv::Mat joined;
@@ -199,8 +223,10 @@ bool StereoCamera::getDepthFrame(cv::Mat& disparity, cv::Mat& depth)
     }
     thread_local DepthGeometry geometry;
     prepareDepthGeometry(geometry, disparity.cols);
+    // In place only where the caller alone holds the map (and it is not the disparity).
     cv::Mat map;
+    if (&depth != &disparity && soleOwner(depth)) map = std::move(depth);
     floatDepthMap(disparity, geometry, m_minDepth, m_maxDepth, map);
-    depth = map;
+    depth = std::move(map);
     return !depth.empty();
 }

@@ -153,8 +153,9 @@ bool StereoCamera::takeCloudFrame(cv::Mat& image, cv::Mat& disparity, cv::Mat& d
 {
     std::unique_lock<std::mutex> lock(m_computeMutex);
     if (!waitComputePublication(lock)) return false;
-    image = m_computeFrame.first.clone();
-    disparity = m_computeFrame.second.clone();
+    // Published images are never written again: holding them is enough.
+    image = m_computeFrame.first;
+    disparity = m_computeFrame.second;
     timestamp = m_computeFrame.timestamp;
     if (!colored) lock.unlock();
     // The samplers index the image as B, G, R pixels and the disparity as floats; in the

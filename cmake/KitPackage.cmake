@@ -19,6 +19,7 @@ install(TARGETS ${KIT_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Only the headers a program includes: the camera classes and the extension-unit library's.
 install(FILES
   ${PROJECT_SOURCE_DIR}/camera_sdk/stereo_camera.h
+  ${PROJECT_SOURCE_DIR}/camera_sdk/rectify_table.h
   ${PROJECT_SOURCE_DIR}/camera_sdk/system_log.h
   ${PROJECT_SOURCE_DIR}/camera_sdk/korvell_camera.h
   DESTINATION ${KIT_INSTALL_INCLUDEDIR})

@@ -94,6 +94,27 @@ public:
             m_perspMap[side][0] = m_longlatMap[side][0] = mapX;
             m_perspMap[side][1] = m_longlatMap[side][1] = mapY;
         }
+        convertRectifyTables();
+    }
+
+    // Publishes a captured pair the way the capture loop does, for benchmarks that run no
+    // capture thread; the capture side counts as running from here on.
+    void publishCapturePair(const cv::Mat& left, const cv::Mat& right)
+    {
+        std::lock_guard<std::mutex> lock(m_captureMutex);
+        m_captureFrame.first = left.clone();
+        m_captureFrame.second = right.clone();
+        m_captureRunning = true;
+        ++m_captureSeq;
+        m_captureCond.notify_all();
+    }
+
+    // Announces the pair already published once more, without copying it again.
+    void republishCapturePair()
+    {
+        std::lock_guard<std::mutex> lock(m_captureMutex);
+        ++m_captureSeq;
+        m_captureCond.notify_all();
     }
 
     // Announces the frame already published once more, without copying it again.
@@ -109,6 +130,7 @@ public:
 
     using StereoCamera::m_algorithm;
     using StereoCamera::m_computing;
+    using StereoCamera::m_matcherCpuNs;
     using StereoCamera::m_depthmode;
     using StereoCamera::m_fisheyeRadius;
     using StereoCamera::m_hFov;

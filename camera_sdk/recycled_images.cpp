@@ -1,0 +1,45 @@
+#include "recycled_images.h"
+
+namespace {
+
+// Enough for the images of the frame being made, of the frame published and of one a slow
+// reader still holds.
+constexpr size_t keptImages = 8;
+
+}  // namespace
+
+bool soleOwner(const cv::Mat& image)
+{
+    return image.u && __atomic_load_n(&image.u->refcount, __ATOMIC_ACQUIRE) == 1 &&
+           __atomic_load_n(&image.u->urefcount, __ATOMIC_ACQUIRE) == 0;
+}
+
+void ownBuffer(cv::Mat& image)
+{
+    if (!soleOwner(image)) image.release();
+}
+
+void copyToOwnBuffer(const cv::Mat& source, cv::Mat& target)
+{
+    ownBuffer(target);
+    source.copyTo(target);
+}
+
+cv::Mat RecycledImages::take()
+{
+    for (auto kept = images.begin(); kept != images.end(); ++kept) {
+        if (soleOwner(*kept)) {
+            cv::Mat image = std::move(*kept);
+            images.erase(kept);
+            return image;
+        }
+    }
+    return cv::Mat();
+}
+
+void RecycledImages::give(cv::Mat&& image)
+{
+    if (image.empty()) return;
+    images.push_back(std::move(image));
+    if (images.size() > keptImages) images.pop_front();
+}
