@@ -1,5 +1,6 @@
 #include "depth_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <opencv2/core/hal/intrin.hpp>
@@ -80,5 +81,27 @@ void DepthGeometry::rowDepths(const float* d, float* z, int cols) const
         }
         return;
     }
-    for (int j = 0; j < cols; ++j) z[j] = d[j] > 0 ? depth(j, d[j]) : 0.0f;
+    if (mode != longlatMode || width <= 0) {
+        for (int j = 0; j < cols; ++j) z[j] = d[j] > 0 ? depth(j, d[j]) : 0.0f;
+        return;
+    }
+    // depth() for the long-lat geometry, its table step inlined: the matchers' disparities are
+    // whole sixteenths, so the direct formula serves only values off that grid.
+    const double* sinA = sinStart.data();
+    const double* cosA = cosStart.data();
+    const double* cot = cotDisparity.data();
+    for (int j = 0; j < cols; ++j) {
+        const float disparity = d[j];
+        if (!(disparity > 0)) {
+            z[j] = 0.0f;
+            continue;
+        }
+        const float sixteenths = disparity * 16;
+        const int k = static_cast<int>(std::min(sixteenths, static_cast<float>(tableSixteenths)));
+        if (k == sixteenths && k < tableSixteenths && j < width) {
+            z[j] = static_cast<float>(baseline * (sinA[j] * cot[k] - cosA[j]));
+        } else {
+            z[j] = directLonglat(j, disparity);
+        }
+    }
 }

@@ -68,13 +68,16 @@ inline void colourLanes(const cv::v_float32x4& v, const ColourRange& c, cv::v_in
     const cv::v_float32x4 shown = (v > zero) & (v >= cv::v_setall_f32(c.minDepth)) &
                                   (v <= cv::v_setall_f32(c.maxDepth));
     const cv::v_float32x4 low = v <= mid;
-    const cv::v_float32x4 b = (mid - v) / lowSpan * scale;
-    const cv::v_float32x4 gLow = (v - cv::v_setall_f32(c.smallest)) / lowSpan * scale;
-    const cv::v_float32x4 gHigh = (cv::v_setall_f32(c.largest) - v) / highSpan * scale;
-    const cv::v_float32x4 r = (v - mid) / highSpan * scale;
-    blue = channelLanes(cv::v_select(shown & low, b, zero));
-    green = channelLanes(cv::v_select(shown, cv::v_select(low, gLow, gHigh), zero));
-    red = channelLanes(cv::v_select(shown & low, zero, cv::v_select(shown, r, zero)));
+    // A pixel needs the low half's quotients or the high half's, never both: the operands are
+    // chosen first, so each lane still divides exactly as one pixel does, twice instead of
+    // four times.
+    const cv::v_float32x4 span = cv::v_select(low, lowSpan, highSpan);
+    const cv::v_float32x4 outer = cv::v_select(low, mid - v, v - mid) / span * scale;  // blue or red
+    const cv::v_float32x4 inner =
+        cv::v_select(low, v - cv::v_setall_f32(c.smallest), cv::v_setall_f32(c.largest) - v) / span * scale;
+    blue = channelLanes(cv::v_select(shown & low, outer, zero));
+    green = channelLanes(cv::v_select(shown, inner, zero));
+    red = channelLanes(cv::v_select(shown & low, zero, cv::v_select(shown, outer, zero)));
 }
 #endif
 
