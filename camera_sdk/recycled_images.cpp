@@ -8,7 +8,10 @@ constexpr size_t keptImages = 8;
 
 }  // namespace
 
-bool soleOwner(const cv::Mat& image)
+// OpenCV changes the counts with its own atomic operations, which a thread-sanitizer build
+// cannot see inside the uninstrumented library: it would take this read for a race with
+// another thread's release of the last reference, which those atomics do order.
+__attribute__((no_sanitize("thread"))) bool soleOwner(const cv::Mat& image)
 {
     return image.u && __atomic_load_n(&image.u->refcount, __ATOMIC_ACQUIRE) == 1 &&
            __atomic_load_n(&image.u->urefcount, __ATOMIC_ACQUIRE) == 0;
