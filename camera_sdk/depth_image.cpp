@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include <opencv2/core/hal/intrin.hpp>
 
@@ -99,6 +100,40 @@ void colourRow(const float* z, cv::Vec3b* out, int cols, const ColourRange& c)
     colourPixels(z, out, j, cols, c);
 }
 
+// Widens [smallest, largest] to the distances z[j] of the pixels whose disparity d[j] lies
+// above the gate.
+void gatedRange(const float* d, const float* z, int cols, float gate, float& smallest, float& largest)
+{
+    int j = 0;
+#if CV_SIMD128
+    cv::v_float32x4 low = cv::v_setall_f32(smallest), high = cv::v_setall_f32(largest);
+    const cv::v_float32x4 gates = cv::v_setall_f32(gate);
+    for (; j + 4 <= cols; j += 4) {
+        const cv::v_float32x4 distance = cv::v_load(z + j);
+        const cv::v_float32x4 gated = cv::v_load(d + j) > gates;
+        low = cv::v_min(low, cv::v_select(gated, distance, low));
+        high = cv::v_max(high, cv::v_select(gated, distance, high));
+    }
+    smallest = cv::v_reduce_min(low);
+    largest = cv::v_reduce_max(high);
+#endif
+    for (; j < cols; ++j) {
+        const bool gated = d[j] > gate;
+        largest = gated && z[j] > largest ? z[j] : largest;
+        smallest = gated && z[j] < smallest ? z[j] : smallest;
+    }
+}
+
+// to[cols - 1 - j] = from[j].
+void reversedRow(const float* from, float* to, int cols)
+{
+    int j = 0;
+#if CV_SIMD128
+    for (; j + 4 <= cols; j += 4) cv::v_store(to + cols - 4 - j, cv::v_reverse(cv::v_load(from + j)));
+#endif
+    for (; j < cols; ++j) to[cols - 1 - j] = from[j];
+}
+
 }  // namespace
 
 void colourDepthImage(const cv::Mat& disparity, const DepthGeometry& geometry, float minDepth, float maxDepth,
@@ -116,18 +151,14 @@ void colourDepthImage(const cv::Mat& disparity, const DepthGeometry& geometry, f
         cv::Range(0, disparity.rows),
         [&](const cv::Range& rows) {
             float stripeLargest = 0.0f, stripeSmallest = 1e11f;
+            std::vector<float> row(static_cast<size_t>(disparity.cols));
             for (int i = rows.start; i < rows.end; ++i) {
                 const float* d = disparity.ptr<float>(i);
-                float* z = distances.ptr<float>(disparity.rows - 1 - i);
-                geometry.rowDepths(d, z, disparity.cols);
-                for (int j = 0; j < disparity.cols; ++j) {
-                    const bool gated = d[j] > minDepth;
-                    stripeLargest = gated && z[j] > stripeLargest ? z[j] : stripeLargest;
-                    stripeSmallest = gated && z[j] < stripeSmallest ? z[j] : stripeSmallest;
-                }
+                geometry.rowDepths(d, row.data(), disparity.cols);
+                gatedRange(d, row.data(), disparity.cols, minDepth, stripeSmallest, stripeLargest);
                 // The half turn, done here on the distances: the colouring then writes
                 // the image in its final place.
-                std::reverse(z, z + disparity.cols);
+                reversedRow(row.data(), distances.ptr<float>(disparity.rows - 1 - i), disparity.cols);
             }
             std::lock_guard<std::mutex> guard(rangeLock);
             largest = std::max(largest, stripeLargest);
