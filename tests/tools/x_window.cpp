@@ -77,7 +77,12 @@ Window waitForWindow(Display* display, const std::string& title, int seconds)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     for (;;) {
         long area = 0;
+        // Under a grab: the program could otherwise destroy a window between the tree query and
+        // the look at its name, and Xlib ends this tool on the error.
+        XGrabServer(display);
         const Window window = findWindow(display, DefaultRootWindow(display), title, area);
+        XUngrabServer(display);
+        XSync(display, False);
         if (window) return window;
         if (std::chrono::steady_clock::now() > deadline) return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

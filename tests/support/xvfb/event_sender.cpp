@@ -17,16 +17,21 @@ std::vector<Window> EventSender::windows_named(const std::string& title) const
     Window root_return = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
-    XSync(display_, False);
-    if (!XQueryTree(display_, DefaultRootWindow(display_), &root_return, &parent, &children, &count)) return found;
-    for (unsigned i = 0; i < count; ++i) {
-        char* name = nullptr;
-        if (XFetchName(display_, children[i], &name) && name) {
-            if (title == name) found.push_back(children[i]);
-            XFree(name);
+    // The tree and the names are read under a grab: the toolkit's client could otherwise destroy
+    // a listed window before its name is asked for, and Xlib ends the program on the error.
+    XGrabServer(display_);
+    if (XQueryTree(display_, DefaultRootWindow(display_), &root_return, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            char* name = nullptr;
+            if (XFetchName(display_, children[i], &name) && name) {
+                if (title == name) found.push_back(children[i]);
+                XFree(name);
+            }
         }
+        if (children) XFree(children);
     }
-    if (children) XFree(children);
+    XUngrabServer(display_);
+    XSync(display_, False);
     return found;
 }
 
