@@ -18,7 +18,7 @@ void RectifyTable::set(const cv::Mat& mapX, const cv::Mat& mapY)
 
 namespace {
 
-// cv::remap shares an image of more than 65536 pixels out to OpenCV's workers. Matching
+// cv::remap shares an image of more than about 65536 pixels out to OpenCV's workers. Matching
 // keeps both cores busy, so that sharing only adds the workers' hand-over and idle spinning
 // to the CPU time of every frame; bands below the limit are remapped on the calling thread.
 // Every output pixel depends only on its own table entry, so the bands give the same image.

@@ -13,7 +13,8 @@ constexpr size_t keptImages = 8;
 // another thread's release of the last reference, which those atomics do order.
 __attribute__((no_sanitize("thread"))) bool soleOwner(const cv::Mat& image)
 {
-    return image.u && __atomic_load_n(&image.u->refcount, __ATOMIC_ACQUIRE) == 1 &&
+    // A region of a larger image is never reused: a caller receives whole, continuous images.
+    return image.u && !image.isSubmatrix() && __atomic_load_n(&image.u->refcount, __ATOMIC_ACQUIRE) == 1 &&
            __atomic_load_n(&image.u->urefcount, __ATOMIC_ACQUIRE) == 0;
 }
 

@@ -11,7 +11,7 @@
 // already mapped (fresh pages cost a fault each).
 
 // True when `image` is the only holder of its buffer (no other cv::Mat or cv::UMat shares
-// it). Other threads drop their references with atomic decrements; the counts are read
+// it) and covers the whole of it. Other threads drop their references with atomic decrements; the counts are read
 // atomically.
 bool soleOwner(const cv::Mat& image);
 

@@ -129,7 +129,8 @@ protected:
 
     // Stores a raw frame size together with the fisheye radius that belongs to it.
     void storeRawFrameSize(cv::Size size);
-    // Converts m_perspMap and m_longlatMap into the tables the remaps use.
+    // Converts m_perspMap and m_longlatMap into the tables the remaps use; startCapture does
+    // it after building them, a derived class that fills them itself calls it.
     void convertRectifyTables();
 
     int m_fisheyeRadius;

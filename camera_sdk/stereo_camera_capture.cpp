@@ -12,6 +12,13 @@
 
 namespace {
 
+// The pair the rectified getters read on this thread: the buffers come back on the next call
+// instead of new memory being mapped for every pair. Shared by both forms of the getter.
+struct PairScratch {
+    cv::Mat first, second;
+};
+thread_local PairScratch pairScratch;
+
 // An empty read means the device has nothing to give (unplugged, not streaming); a short
 // pause keeps the loop from burning a core until it recovers or capture stops.
 constexpr useconds_t emptyReadBackoffUs = 2000;
@@ -119,8 +126,8 @@ void StereoCamera::captureLoop(float scale)
     usleep(50 * 1000);
     if (m_transmit && m_transmode != -1) openStream();
 
-    // The halves are published as they are (a publication is a copy nobody else writes):
-    // each pass writes into buffers of earlier passes that nobody holds any more.
+    // The halves are published without a copy: the loop writes only into buffers of earlier
+    // passes that nobody holds any more, so a published pair never changes.
     RecycledImages halves;
     cv::Mat colour;
     int refusedType = -1;
@@ -236,9 +243,8 @@ bool StereoCamera::getRectStereoFrame(cv::Mat& left, cv::Mat& right, cv::Mat& re
                                       std::chrono::microseconds& timestamp)
 {
     if (tablesMissing({&left, &right, &rectFirst})) return false;
-    // The pair is only read here: a thread that asks again gets its buffers back instead of
-    // mapping new memory for every pair.
-    thread_local cv::Mat first, second;
+    cv::Mat& first = pairScratch.first;
+    cv::Mat& second = pairScratch.second;
     if (!getStereoFrame(first, second, timestamp)) return false;
     // Each output is the caller's own: written in place only where the caller alone holds
     // its buffer, so nothing a caller kept of an earlier pair changes.
@@ -263,7 +269,8 @@ bool StereoCamera::getRectStereoFrame(cv::Mat& left, cv::Mat& right, cv::Mat& re
 bool StereoCamera::getRectStereoFrame(cv::Mat& left, cv::Mat& right)
 {
     if (tablesMissing({&left, &right})) return false;
-    thread_local cv::Mat first, second;
+    cv::Mat& first = pairScratch.first;
+    cv::Mat& second = pairScratch.second;
     std::chrono::microseconds timestamp(0);
     if (!getStereoFrame(first, second, timestamp)) return false;
     m_perspTable[0].apply(first, left);

@@ -155,6 +155,9 @@ void StereoCamera::matchLane(MatchLanes& lanes)
             usleep(failedPassBackoffUs);
             continue;
         }
+        // A derived getter may hand out an image it goes on writing; publication needs one
+        // that only the lane holds.
+        if (!soleOwner(job.rectFirst)) job.rectFirst = job.rectFirst.clone();
         matchAndPublish(lanes, lane, job);
     }
 }
@@ -191,8 +194,8 @@ bool StereoCamera::getDepthFrame(cv::Mat& depthImage, bool, std::chrono::microse
     {
         std::unique_lock<std::mutex> lock(m_computeMutex);
         if (!waitComputePublication(lock)) return false;
-        // A published image is never written again (each pass publishes new ones), so
-        // holding it is enough; only the stream shows the first image beside the depth.
+        // A published image is written again only once nobody holds it, so holding it is
+        // enough; only the stream shows the first image beside the depth.
         disparity = m_computeFrame.second;
         if (streamed) rectFirst = m_computeFrame.first;
         timestamp = m_computeFrame.timestamp;

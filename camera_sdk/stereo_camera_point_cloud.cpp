@@ -6,6 +6,7 @@
 #include <opencv2/highgui.hpp>
 
 #include "depth_geometry.h"
+#include "recycled_images.h"
 
 namespace {
 
@@ -153,9 +154,11 @@ bool StereoCamera::takeCloudFrame(cv::Mat& image, cv::Mat& disparity, cv::Mat& d
 {
     std::unique_lock<std::mutex> lock(m_computeMutex);
     if (!waitComputePublication(lock)) return false;
-    // Published images are never written again: holding them is enough.
+    // A published image is written again only once nobody holds it: holding the first image
+    // is enough. The disparity goes to the float-map getter, which a derived class may
+    // override and write into: that gets a copy of its own.
     image = m_computeFrame.first;
-    disparity = m_computeFrame.second;
+    copyToOwnBuffer(m_computeFrame.second, disparity);
     timestamp = m_computeFrame.timestamp;
     if (!colored) lock.unlock();
     // The samplers index the image as B, G, R pixels and the disparity as floats; in the
@@ -184,6 +187,8 @@ bool StereoCamera::pointCloud(std::vector<Point>& points, bool colored, std::chr
     in.colored = colored;
     if (m_depthmode == 1) sampleLonglat(in, points);
     if (m_depthmode == 2) samplePerspective(in, points);
+    // The published image goes back to the compute lane that made it.
+    in.image.release();
     return !points.empty();
 }
 

@@ -48,6 +48,14 @@ TEST(OwnBufferTest, CopiesInPlaceOnlyIntoABufferNobodyElseHolds)
     EXPECT_NE(wrapped.data, memory.data());
     EXPECT_TRUE(std::all_of(memory.begin(), memory.end(), [](uchar v) { return v == 9; }));
 
+    // A region of a larger image is not reused even when nothing else holds the buffer: the
+    // caller receives a whole, continuous image.
+    cv::Mat region = cv::Mat(source.rows * 2, source.cols * 2, source.type()).rowRange(0, source.rows).colRange(
+        0, source.cols);
+    copyToOwnBuffer(source, region);
+    EXPECT_TRUE(region.isContinuous());
+    EXPECT_EQ(cv::norm(region, source, cv::NORM_INF), 0);
+
     cv::Mat otherSize(cv::Size(10, 10), CV_8UC3);
     copyToOwnBuffer(source, otherSize);
     EXPECT_EQ(otherSize.size(), source.size());

@@ -163,3 +163,47 @@ TEST(LonglatPointCloudTest, PointsLieOnTheRigsSurfaces)
         ASSERT_LE(std::hypot(p[0] / p[2] * 232, p[1] / p[2] * 232), 120.0 + 1e-3) << "sampled inside the circle";
     }
 }
+
+// A derived class whose float-map getter writes into the disparity it is handed, as a filter
+// working in place would.
+class ScribblingCamera : public ExposedCamera {
+public:
+    ScribblingCamera() : ExposedCamera(0) {}
+    using StereoCamera::getDepthFrame;
+    bool getDepthFrame(cv::Mat& disparity, cv::Mat& depth) override
+    {
+        const bool made = StereoCamera::getDepthFrame(disparity, depth);
+        disparity.setTo(cv::Scalar::all(10));
+        return made;
+    }
+};
+
+TEST(PointCloudSharingTest, AnOverriddenFloatMapGetterNeverWritesIntoThePublishedDisparity)
+{
+    ScribblingCamera camera;
+    camera.m_translation = (cv::Mat_<double>(3, 1) << 50.0, 0.0, 0.0);
+    camera.m_rectCameraMatrix = (cv::Mat_<double>(3, 3) << 232, 0, 3.5, 0, 232, 3.5, 0, 0, 1);
+    camera.m_depthmode = 2;
+    camera.m_threshold = 120;
+    camera.installIdentityTables(cv::Size(8, 8));
+    const cv::Mat first(8, 8, CV_8UC3, cv::Scalar(1, 2, 3));
+    const cv::Mat disparity(8, 8, CV_32FC1, cv::Scalar(20.0f));
+
+    // One publication, announced again and again without a new copy, so the getter takes the
+    // very images that stay published.
+    camera.m_computing = true;
+    camera.publishComputeFrame(first, disparity, std::chrono::microseconds(3));
+    std::vector<cv::Vec3f> points;
+    std::chrono::microseconds timestamp(0);
+    std::future<bool> cloud = std::async(std::launch::async, [&] { return camera.getPointCloud(points, timestamp); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (cloud.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < deadline) {
+        camera.republishComputeFrame();
+    }
+    camera.m_computing = false;
+    ASSERT_TRUE(boundedGet(cloud, "the point-cloud getter"));
+    EXPECT_FALSE(points.empty());
+    EXPECT_EQ(cv::norm(camera.m_computeFrame.second, disparity, cv::NORM_INF), 0)
+        << "the published disparity stays as published for every other reader";
+}

@@ -247,3 +247,50 @@ TEST(StereoComputeTest, EveryPairIsMatchedOnceAndPublishedInOrder)
     const std::pair<int, size_t> counts = camera.takenAndDistinct();
     EXPECT_EQ(static_cast<size_t>(counts.first), counts.second) << "a pair was taken twice";
 }
+
+// A derived getter that hands out the perspective image it keeps for itself and goes on
+// writing into it after the call, as a class that draws on its own copy might.
+class KeepingCamera : public ExposedCamera {
+public:
+    KeepingCamera() : ExposedCamera(0) {}
+    bool getRectStereoFrame(cv::Mat& left, cv::Mat& right, cv::Mat& rectFirst,
+                            std::chrono::microseconds& timestamp) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        cv::Mat first;
+        if (!ExposedCamera::getRectStereoFrame(left, right, first, timestamp)) return false;
+        kept = first;
+        rectFirst = kept;
+        return true;
+    }
+    using ExposedCamera::getRectStereoFrame;
+
+    // Writes into the image handed out last.
+    void scribble()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!kept.empty()) kept.setTo(cv::Scalar(255, 0, 255));
+    }
+
+private:
+    std::mutex lock;
+    cv::Mat kept;
+};
+
+TEST(StereoComputeTest, PublishesAPerspectiveImageOnlyItHolds)
+{
+    KeepingCamera camera;
+    prepareRigCamera(camera, kHalfSize, 0);
+    camera.m_depthmode = 2;
+    ASSERT_TRUE(camera.startCapture(false, false));
+    ASSERT_TRUE(camera.startStereoCompute());
+    cv::Mat first, disparity;
+    std::chrono::microseconds timestamp(0);
+    ASSERT_TRUE(camera.nextComputeFrame(first, disparity, timestamp));
+    camera.stopStereoCompute();
+    camera.stopCapture();
+    const cv::Mat published = camera.m_computeFrame.first.clone();
+    camera.scribble();
+    EXPECT_EQ(cv::norm(camera.m_computeFrame.first, published, cv::NORM_INF), 0)
+        << "the derived class's later writes do not reach the published image";
+}

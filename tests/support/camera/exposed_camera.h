@@ -129,6 +129,7 @@ public:
     cv::Mat intrinsic(bool right) const { return right ? m_rightIntrinsic : m_leftIntrinsic; }
 
     using StereoCamera::m_algorithm;
+    using StereoCamera::m_computeFrame;
     using StereoCamera::m_computing;
     using StereoCamera::m_matcherCpuNs;
     using StereoCamera::m_depthmode;
