@@ -84,6 +84,17 @@ cv::Mat referenceDisparity(int algorithm, const cv::Mat& left, const cv::Mat& ri
     return disparity;
 }
 
+// Runs both loops until the first disparity is published, takes it and stops them again.
+bool firstPublication(ExposedCamera& camera, cv::Mat& first, cv::Mat& disparity,
+                      std::chrono::microseconds& timestamp)
+{
+    const bool started = camera.startCapture(false, false) && camera.startStereoCompute();
+    const bool taken = started && camera.nextComputeFrame(first, disparity, timestamp);
+    camera.stopStereoCompute();
+    camera.stopCapture();
+    return taken;
+}
+
 }  // namespace
 
 TEST(StereoComputeTest, PublishedDisparityEqualsADirectRunOfTheMatcher)
@@ -95,13 +106,9 @@ TEST(StereoComputeTest, PublishedDisparityEqualsADirectRunOfTheMatcher)
             prepareRigCamera(camera, kHalfSize, 0);
             camera.m_algorithm = algorithm;
             camera.m_depthmode = depthmode;
-            ASSERT_TRUE(camera.startCapture(false, false));
-            ASSERT_TRUE(camera.startStereoCompute());
             cv::Mat first, disparity;
             std::chrono::microseconds timestamp(0);
-            ASSERT_TRUE(camera.nextComputeFrame(first, disparity, timestamp));
-            camera.stopStereoCompute();
-            camera.stopCapture();
+            ASSERT_TRUE(firstPublication(camera, first, disparity, timestamp));
 
             const std::pair<cv::Mat, cv::Mat> pair = camera.pairAt(timestamp);
             ASSERT_FALSE(pair.first.empty()) << "the disparity is dated with its pair's timestamp";
@@ -282,13 +289,9 @@ TEST(StereoComputeTest, PublishesAPerspectiveImageOnlyItHolds)
     KeepingCamera camera;
     prepareRigCamera(camera, kHalfSize, 0);
     camera.m_depthmode = 2;
-    ASSERT_TRUE(camera.startCapture(false, false));
-    ASSERT_TRUE(camera.startStereoCompute());
     cv::Mat first, disparity;
     std::chrono::microseconds timestamp(0);
-    ASSERT_TRUE(camera.nextComputeFrame(first, disparity, timestamp));
-    camera.stopStereoCompute();
-    camera.stopCapture();
+    ASSERT_TRUE(firstPublication(camera, first, disparity, timestamp));
     const cv::Mat published = camera.m_computeFrame.first.clone();
     camera.scribble();
     EXPECT_EQ(cv::norm(camera.m_computeFrame.first, published, cv::NORM_INF), 0)
