@@ -25,4 +25,8 @@ void OutputCapture::finish()
     fflush(nullptr);
     errText = testing::internal::GetCapturedStderr();
     outText = testing::internal::GetCapturedStdout();
+    // A write that failed into the capture (a test limiting file sizes) leaves the streams
+    // in a failed state that would swallow every later test's output.
+    std::cout.clear();
+    std::cerr.clear();
 }
