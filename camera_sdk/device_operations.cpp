@@ -170,15 +170,15 @@ bool WriteCalibration::run(pDevice_Point point, const info_camera_os&)
     std::vector<uint8_t> file;
     size_t size = 0;
     const FileRead read = readRegularFile(path, kCalibrationBlockSize, file, size);
-    if (read == FileRead::CannotOpen) {
-        printf("Open %s failed\n", path.c_str());
-        return false;
-    }
     // Refused before the flash is touched: a cut calibration, or a file that is none, would
     // leave the camera without a loadable calibration.
     if (read == FileRead::TooLarge) {
         printf("%s has %lu bytes, more than the %lu bytes of the calibration block\n", path.c_str(),
                static_cast<unsigned long>(size), static_cast<unsigned long>(kCalibrationBlockSize));
+        return false;
+    }
+    if (read != FileRead::Done) {
+        printf("Open %s failed\n", path.c_str());
         return false;
     }
     if (!holdsCalibration(file)) {

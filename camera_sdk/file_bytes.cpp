@@ -32,17 +32,17 @@ FileRead readRegularFile(const std::string& path, size_t limit, std::vector<uint
     // Non-blocking, so that opening a FIFO cannot wait for a writer.
     Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0)
-        return FileRead::CannotOpen;
+        return FileRead::Missing;
     struct stat status {};
     if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0)
-        return FileRead::CannotOpen;
+        return FileRead::NotRegular;
     size = static_cast<size_t>(status.st_size);
     if (size > limit)
         return FileRead::TooLarge;
     try {
         bytes.assign(size, 0);
     } catch (const std::bad_alloc&) {
-        return FileRead::CannotOpen;
+        return FileRead::ReadFailed;
     }
     size_t done = 0;
     while (done < size) {
@@ -50,13 +50,13 @@ FileRead readRegularFile(const std::string& path, size_t limit, std::vector<uint
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            return FileRead::CannotOpen;  // an error, or the file shrank while being read
+            return FileRead::ReadFailed;  // an error, or the file shrank while being read
         done += static_cast<size_t>(got);
     }
     return FileRead::Done;
 }
 
-bool writeAllAndSync(int fd, const uint8_t* data, size_t size)
+bool writeAll(int fd, const uint8_t* data, size_t size)
 {
     size_t done = 0;
     while (done < size) {
@@ -67,5 +67,7 @@ bool writeAllAndSync(int fd, const uint8_t* data, size_t size)
             return false;
         done += static_cast<size_t>(put);
     }
-    return ::fsync(fd) == 0;
+    return true;
 }
+
+bool writeAllAndSync(int fd, const uint8_t* data, size_t size) { return writeAll(fd, data, size) && ::fsync(fd) == 0; }

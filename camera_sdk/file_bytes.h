@@ -8,13 +8,18 @@
 
 enum class FileRead {
     Done,
-    CannotOpen,  // missing, unreadable, not a regular file, short read or no memory
+    Missing,     // cannot be opened: no such file, or not permitted
+    NotRegular,  // a FIFO, device or directory; refused without blocking on it
     TooLarge,    // a regular file over the limit; nothing read
+    ReadFailed,  // a read error, a short read (the file shrank meanwhile) or no memory
 };
 
 // Reads a whole regular file. A FIFO, device or directory is refused without blocking on it;
 // size holds the file's size once it is known.
 FileRead readRegularFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, size_t& size);
+
+// Writes all bytes to a descriptor; false on the first failed write.
+bool writeAll(int fd, const uint8_t* data, size_t size);
 
 // Writes all bytes to a descriptor and flushes them to the medium.
 bool writeAllAndSync(int fd, const uint8_t* data, size_t size);

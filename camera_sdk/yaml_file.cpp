@@ -1,11 +1,12 @@
 #include "yaml_file.h"
 
+#include "file_bytes.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -51,45 +52,11 @@ bool markersStandAlone(const std::string& content, std::string& why)
     return true;
 }
 
-// Reads at most maxYamlFileBytes + 1 bytes, so an oversized file is recognised without
-// reading it whole.
-bool readBounded(int fd, std::string& content, std::string& why)
-{
-    content.clear();
-    char buffer[8192];
-    while (content.size() <= maxYamlFileBytes) {
-        const ssize_t got = ::read(fd, buffer, sizeof(buffer));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            why = "cannot be read";
-            return false;
-        }
-        if (got == 0) return true;
-        content.append(buffer, static_cast<size_t>(got));
-    }
-    why = "is larger than " + std::to_string(maxYamlFileBytes) + " bytes";
-    return false;
-}
-
-bool writeAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(put);
-    }
-    return true;
-}
-
 // Writes, flushes to the medium (robots are often powered off hard) and closes; false when
 // any step fails. The descriptor is closed in every case.
 bool writeAndClose(int fd, const std::string& text)
 {
-    const bool written = writeAll(fd, text);
+    const bool written = writeAll(fd, reinterpret_cast<const uint8_t*>(text.data()), text.size());
     ::sync();
     const bool closed = ::close(fd) == 0;
     ::sync();
@@ -107,20 +74,15 @@ std::string besideName(const std::string& target)
 
 YamlFileRead openYamlFile(const std::string& path, cv::FileStorage& storage, std::string& why)
 {
-    // Non-blocking, so a FIFO under the name cannot hold the caller; it is refused below.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return YamlFileRead::Missing;
-    struct stat info;
-    std::string content;
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (!ok) why = "is not a regular file";
-    if (ok && static_cast<unsigned long long>(info.st_size) > maxYamlFileBytes) {
-        why = "is larger than " + std::to_string(maxYamlFileBytes) + " bytes";
-        ok = false;
-    }
-    ok = ok && readBounded(fd, content, why);
-    ::close(fd);
-    if (!ok || !takeText(content, why) || !markersStandAlone(content, why)) return YamlFileRead::Refused;
+    std::vector<uint8_t> bytes;
+    size_t size = 0;
+    const FileRead read = readRegularFile(path, maxYamlFileBytes, bytes, size);
+    if (read == FileRead::Missing) return YamlFileRead::Missing;
+    if (read == FileRead::NotRegular) why = "is not a regular file";
+    if (read == FileRead::TooLarge) why = "is larger than " + std::to_string(maxYamlFileBytes) + " bytes";
+    if (read == FileRead::ReadFailed) why = "cannot be read";
+    std::string content(bytes.begin(), bytes.end());
+    if (read != FileRead::Done || !takeText(content, why) || !markersStandAlone(content, why)) return YamlFileRead::Refused;
     if (content.find_first_not_of(" \t\r\n") == std::string::npos) return YamlFileRead::Missing;
     storage.open(content, cv::FileStorage::READ | cv::FileStorage::MEMORY);
     if (!storage.isOpened()) {
