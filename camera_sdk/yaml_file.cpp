@@ -35,16 +35,21 @@ bool takeText(std::string& content, std::string& why)
     return true;
 }
 
-// OpenCV's reader can loop for ever when a document marker "---" has more on its line
-// ("---J:1.4" or "--- J" with a later "---"); the kit's files carry the marker alone.
+// OpenCV's reader can loop for ever on a "---" that is not a document marker alone on its
+// line: one with more after it ("---J:1.4", or "--- J" with a later "---"), or one inside a
+// line (" a: 1\nd---\n x"). The kit's files carry the marker alone and no other "---".
 bool markersStandAlone(const std::string& content, std::string& why)
 {
     for (size_t line = 0; line < content.size();) {
         size_t end = content.find('\n', line);
         if (end == std::string::npos) end = content.size();
-        if (content.compare(line, 3, "---") == 0 &&
-            content.find_first_not_of(" \t\r", line + 3) < end) {
+        const bool marker = content.compare(line, 3, "---") == 0;
+        if (marker && content.find_first_not_of(" \t\r", line + 3) < end) {
             why = "has more than a document marker on a \"---\" line";
+            return false;
+        }
+        if (content.find("---", marker ? line + 1 : line) < end) {
+            why = "has \"---\" inside a line";
             return false;
         }
         line = end + 1;

@@ -105,6 +105,9 @@ TEST(YamlFileTest, FilesTheReaderCannotUseAreRefusedByBothReaders)
          "has more than a document marker on a \"---\" line"},
         {"a document marker with a key on its line", "%YAML:1.0\n--- J:1.4\n\nLo--\nL",
          "has more than a document marker on a \"---\" line"},
+        {"dashes inside a key", "%YAML:1.0\n a: 1\nd---\n x\n", "has \"---\" inside a line"},
+        {"dashes inside a key, as the fuzzer found them", "%YAML:1.0\n ols: 1\nd---t: d\n \x9e\x9e&\x9eo-l--\nL",
+         "has \"---\" inside a line"},
     };
     for (const bool calibration : {false, true}) {
         for (const Case& c : cases) {
