@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 
@@ -75,6 +76,31 @@ std::string besideName(const std::string& target)
     return target + ".saving." + std::to_string(::getpid()) + "." + std::to_string(counter++);
 }
 
+// OpenCV's reader can also loop for ever on a line at the left margin that is no plain
+// "key:" entry ("d-,-t: x" or "d--" after an indented line). At the margin the kit's files
+// hold only the directive, the marker, comments and keys made of letters, digits and '_'.
+bool marginLinesAreKeys(const std::string& content, std::string& why)
+{
+    for (size_t line = 0; line < content.size();) {
+        size_t end = content.find('\n', line);
+        if (end == std::string::npos) end = content.size();
+        const char first = content[line];
+        const bool skipped = line == end || first == ' ' || first == '\t' || first == '\r' || first == '%' ||
+                             first == '#' || content.compare(line, 3, "---") == 0;
+        if (!skipped) {
+            size_t key = line;
+            while (key < end && (std::isalnum(static_cast<unsigned char>(content[key])) || content[key] == '_')) ++key;
+            while (key < end && content[key] == ' ') ++key;
+            if (key == line || std::isdigit(static_cast<unsigned char>(first)) || key == end || content[key] != ':') {
+                why = "has a line at the left margin that is not a \"key:\" entry";
+                return false;
+            }
+        }
+        line = end + 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 YamlFileRead openYamlFile(const std::string& path, cv::FileStorage& storage, std::string& why)
@@ -87,7 +113,9 @@ YamlFileRead openYamlFile(const std::string& path, cv::FileStorage& storage, std
     if (read == FileRead::TooLarge) why = "is larger than " + std::to_string(maxYamlFileBytes) + " bytes";
     if (read == FileRead::ReadFailed) why = "cannot be read";
     std::string content(bytes.begin(), bytes.end());
-    if (read != FileRead::Done || !takeText(content, why) || !markersStandAlone(content, why)) return YamlFileRead::Refused;
+    if (read != FileRead::Done || !takeText(content, why) || !markersStandAlone(content, why) ||
+        !marginLinesAreKeys(content, why))
+        return YamlFileRead::Refused;
     if (content.find_first_not_of(" \t\r\n") == std::string::npos) return YamlFileRead::Missing;
     storage.open(content, cv::FileStorage::READ | cv::FileStorage::MEMORY);
     if (!storage.isOpened()) {

@@ -108,6 +108,11 @@ TEST(YamlFileTest, FilesTheReaderCannotUseAreRefusedByBothReaders)
         {"dashes inside a key", "%YAML:1.0\n a: 1\nd---\n x\n", "has \"---\" inside a line"},
         {"dashes inside a key, as the fuzzer found them", "%YAML:1.0\n ols: 1\nd---t: d\n \x9e\x9e&\x9eo-l--\nL",
          "has \"---\" inside a line"},
+        {"dashes and a comma in a key at the margin", "%YAML:1.0\n a: 1\nd-,-t: x\nL",
+         "has a line at the left margin that is not a \"key:\" entry"},
+        {"dashes and other bytes in a key, as the fuzzer found them",
+         "%YAML:1.0\n ol: 1\n\xd3" "d--\xfc\xfc\xfc-t: d\n \x9e\x9e&\x9eo",
+         "has a line at the left margin that is not a \"key:\" entry"},
     };
     for (const bool calibration : {false, true}) {
         for (const Case& c : cases) {
