@@ -3,10 +3,14 @@
 // publication of a captured pair to the depth image made from it; and the CPU time the
 // whole process spends per depth image beside the CPU time its matchers spent in the same
 // run, so the share of everything around the matcher shows (both measured over the same
-// frames, so a machine whose speed drifts during the run moves them together).
+// frames, so a machine whose speed drifts during the run moves them together). The share is
+// split into the lanes' rectification (the copy of each captured pair and its three remaps,
+// work every pair needs before matching), the depth getter's own thread, and the rest.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
+
+#include <atomic>
 
 #include "bench_camera.h"
 
@@ -19,9 +23,25 @@ double cpuMilliseconds(clockid_t clock)
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+// Adds up the CPU time the matching lanes spend in the rectified getter, which they call
+// through the virtual table for every pair.
+class TimedCamera : public ExposedCamera {
+public:
+    TimedCamera() : ExposedCamera(0) {}
+    bool getRectStereoFrame(cv::Mat& left, cv::Mat& right, cv::Mat& rectFirst,
+                            std::chrono::microseconds& timestamp) override
+    {
+        const double start = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
+        const bool got = ExposedCamera::getRectStereoFrame(left, right, rectFirst, timestamp);
+        rectifyMs = rectifyMs + (cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - start);
+        return got;
+    }
+    std::atomic<double> rectifyMs{0};
+};
+
 void KitPipeline(benchmark::State& state)
 {
-    ExposedCamera camera(0);
+    TimedCamera camera;
     camera.m_log->setLogLevel(-1);
     prepareRigCamera(camera, cv::Size(1856, 800), 30);
     camera.m_depthmode = static_cast<int>(state.range(0));
@@ -33,13 +53,17 @@ void KitPipeline(benchmark::State& state)
     for (int k = 0; k < 3; ++k) camera.getDepthFrame(image, true, timestamp);
     const double cpuStart = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
     const int64_t matcherStart = camera.m_matcherCpuNs;
+    const double rectifyStart = camera.rectifyMs;
+    double getterMs = 0;
 
     const int readsBefore = camera.device()->readCount();
     const auto start = std::chrono::steady_clock::now();
     double latencySum = 0;
     int64_t frames = 0;
     for (auto _ : state) {
+        const double getterStart = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
         camera.getDepthFrame(image, true, timestamp);
+        getterMs += cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - getterStart;
         const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
             std::chrono::system_clock::now().time_since_epoch());
         latencySum += static_cast<double>((now - timestamp).count()) / 1000.0;
@@ -48,6 +72,7 @@ void KitPipeline(benchmark::State& state)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpuPerFrame = (cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) / std::max<int64_t>(frames, 1);
     const double matcherMs = static_cast<double>(camera.m_matcherCpuNs - matcherStart) / 1e6 / std::max<int64_t>(frames, 1);
+    const double rectifyMs = (camera.rectifyMs - rectifyStart) / std::max<int64_t>(frames, 1);
     const int reads = camera.device()->readCount() - readsBefore;
     camera.stopStereoCompute();
     camera.stopCapture();
@@ -57,6 +82,8 @@ void KitPipeline(benchmark::State& state)
     state.counters["cpu_ms_per_depth"] = cpuPerFrame;
     state.counters["matcher_cpu_ms"] = matcherMs;
     state.counters["around_matcher"] = matcherMs > 0 ? (cpuPerFrame - matcherMs) / matcherMs : 0;
+    state.counters["rectify_cpu_ms"] = rectifyMs;
+    state.counters["getter_thread_cpu_ms"] = getterMs / std::max<int64_t>(frames, 1);
 }
 
 }  // namespace
