@@ -187,6 +187,8 @@ protected:
     // Moved (under m_captureMutex) to send every capture-side waiter away empty-handed, when
     // compute stops while the device delivers nothing.
     uint64_t m_captureWakeups = 0;
+    // True while the compute loop (both lanes) runs; cleared as its last step.
+    std::atomic<bool> m_computeLoopRunning{false};
     // The writer is opened by the capture thread and written by the getters' threads.
     std::mutex m_streamMutex;
     std::string m_ipPrefix;

@@ -88,9 +88,22 @@ bool StereoCamera::loadCalibParams(std::string file)
         }
         fs.release();
 
-        // Everything is read and checked before anything is replaced: a bad file keeps the
-        // calibration the camera already works with.
-        if (!complete) return false;
+        if (!complete) {
+            // The calibration becomes what the file holds, so a camera told to load an
+            // incomplete (or missing) file builds no tables from an older one: an absent value
+            // empties its member, and so does one that cannot be used. The two numbers stay.
+            for (size_t k = 0; k < keyCount; ++k) {
+                cv::Mat usable;
+                if (values[k].empty() ||
+                    !yamlMatrix(values[k], keys[k].shape->rows, keys[k].shape->cols, usable)) {
+                    usable.release();
+                }
+                this->*keys[k].member = usable;
+            }
+            return false;
+        }
+        // A complete file is checked whole before anything is replaced: a value that cannot
+        // be used keeps the calibration the camera already works with.
         int serial = 0, position = 0;
         if (!yamlInt(serialNumber, serial)) {
             complain(file, "SerialNumber", "a finite number within the range of int");

@@ -4,8 +4,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <exception>
 #include <functional>
+#include <thread>
 
 #include "depth_geometry.h"
 #include "depth_image.h"
@@ -41,6 +43,7 @@ bool StereoCamera::startStereoCompute()
     usleep(5000);
     m_log->runTimeInfo("Start stereo computing ...\n");
     m_computing = true;
+    m_computeLoopRunning = true;
     m_computeThread.reset(new std::thread(&StereoCamera::computeLoop, this));
     return true;
 }
@@ -48,13 +51,18 @@ bool StereoCamera::startStereoCompute()
 bool StereoCamera::stopStereoCompute()
 {
     m_computing = false;
-    // Wake the compute thread where it waits for a captured pair (the device may deliver
-    // nothing for a while), and every caller waiting for a disparity; taking the lock first
-    // means no waiter misses the flag.
-    wakeCaptureWaiters();
+    // Wake every caller waiting for a disparity; taking the lock first means no waiter
+    // misses the flag.
     { std::lock_guard<std::mutex> lock(m_computeMutex); }
     m_computeCond.notify_all();
     if (!m_computeThread) return true;
+    // Wake the lanes where they wait for a captured pair (the device may deliver nothing for
+    // a while) until the loop has ended: a lane that saw the flag still set just before it
+    // was cleared starts its wait after a single wake-up and would miss it.
+    while (m_computeLoopRunning) {
+        wakeCaptureWaiters();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     m_computeThread->join();
     m_computeThread.reset();
     m_log->runTimeInfo("Stop stereo compute done.\n");
@@ -169,6 +177,7 @@ void StereoCamera::computeLoop()
     matchLane(lanes);
     helper.join();
     m_log->runTimeInfo("Exit compute disparity worker ...\n");
+    m_computeLoopRunning = false;
 }
 
 bool StereoCamera::waitComputePublication(std::unique_lock<std::mutex>& lock)

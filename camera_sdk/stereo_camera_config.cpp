@@ -26,8 +26,6 @@ void applyInt(const cv::Mat& value, const char* key, int& member)
 cv::Size sizeOr(const cv::Mat& value, const char* key, cv::Size fallback, const char* fallbackText)
 {
     cv::Size size = fallback;
-    // A size of fewer than two numbers is a node of the wrong form: the file is refused.
-    CV_Assert(value.empty() || value.total() >= 2);
     if (!value.empty() && !yamlSize(value, size)) {
         std::cerr << key << " must be two finite numbers within the range of int (default " << fallbackText << ") "
                   << std::endl;
@@ -64,6 +62,14 @@ bool StereoCamera::readConfig(const std::string& file)
         const cv::Mat transrate = readYamlValue(fs, "Transrate");
         const cv::Mat transmode = readYamlValue(fs, "Transmode");
         const cv::Mat depthmode = readYamlValue(fs, "Depthmode");
+        // A size of fewer than two numbers is a node of the wrong form: the file is refused
+        // like one the reader cannot parse, before anything of it is applied.
+        for (const cv::Mat* size : {&frameSize, &rectifySize}) {
+            if (!size->empty() && size->total() < 2) {
+                refuse(file);
+                return false;
+            }
+        }
 
         m_logLevel = 1;
         if (!logLevel.empty() && !yamlInt(logLevel, m_logLevel)) {

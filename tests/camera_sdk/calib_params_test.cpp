@@ -207,28 +207,57 @@ TEST_F(CalibParamsTest, GoodFileReplacesTheCalibrationAndTruncatesTheNumbers)
 
 class CalibFileMissingKeyTest : public CalibParamsTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(CalibFileMissingKeyTest, FailsSilentlyAndKeepsTheCalibrationInUse)
+// Without one value the file fails silently, and the calibration becomes what the file holds:
+// the absent matrix empty (so no tables are built from an older calibration), the others the
+// file's, the serial and position numbers as they were.
+TEST_P(CalibFileMissingKeyTest, FailsSilentlyAndTakesWhatTheFileHolds)
 {
-    auto entries = goodEntries();
-    SCOPED_TRACE("without " + entries[GetParam()].first);
+    const auto complete = goodEntries();
+    auto entries = complete;
+    const std::string missing = entries[GetParam()].first;
+    SCOPED_TRACE("without " + missing);
     entries.erase(entries.begin() + GetParam());
-    const CalibrationSnapshot before(camera);
     const Outcome outcome = load(writeFile(entries));
     EXPECT_FALSE(outcome.result);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "");
-    EXPECT_TRUE(before.matches(camera));
+    for (size_t k = 0; k < 9; ++k) {
+        const cv::Mat& member = camera.*kMatrixKeys[k].member;
+        if (missing == kMatrixKeys[k].key) {
+            EXPECT_TRUE(member.empty()) << kMatrixKeys[k].key;
+        } else {
+            EXPECT_TRUE(sameMatrix(member, complete[k + 2].second)) << kMatrixKeys[k].key;
+        }
+    }
+    EXPECT_EQ(camera.m_serialNumber, 20230417);
+    EXPECT_EQ(camera.m_posNumber, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKey, CalibFileMissingKeyTest, ::testing::Range(0, 11));
 
-TEST_F(CalibParamsTest, MissingFileFailsSilentlyAndKeepsTheCalibrationInUse)
+TEST_F(CalibParamsTest, WithoutTranslationNoTablesAreBuilt)
 {
-    const CalibrationSnapshot before(camera);
+    auto entries = goodEntries();
+    entries.pop_back();  // Translation, the last key
+    EXPECT_FALSE(load(writeFile(entries)).result);
+    EXPECT_TRUE(camera.m_translation.empty());
+    camera.m_log->setLogLevel(-1);
+    camera.setRawFrameSize(cv::Size(1856, 800));
+    camera.setRectFrameSize(cv::Size(464, 400));
+    ASSERT_TRUE(camera.startCapture(false, false));
+    camera.stopCapture();
+    EXPECT_TRUE(camera.m_longlatMap[0][0].empty());
+    EXPECT_TRUE(camera.m_perspMap[0][0].empty());
+}
+
+TEST_F(CalibParamsTest, MissingFileFailsSilentlyAndEmptiesTheCalibration)
+{
     const Outcome outcome = load(dir.file("absent.yaml"));
     EXPECT_FALSE(outcome.result);
     EXPECT_EQ(outcome.err, "");
-    EXPECT_TRUE(before.matches(camera));
+    for (const MatrixKey& key : kMatrixKeys) EXPECT_TRUE((camera.*key.member).empty()) << key.key;
+    EXPECT_EQ(camera.m_serialNumber, 20230417);
+    EXPECT_EQ(camera.m_posNumber, 2);
 }
 
 TEST_F(CalibParamsTest, UnreadableFileIsReportedAndKeepsTheCalibrationInUse)

@@ -237,6 +237,11 @@ TEST(ConfigFileTest, MalformedFilesAreRefusedWithoutThrowing)
          "%YAML:1.0\n---\nDeviceNode: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 1. ]\n"
          "FrameSize: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 928. ]\n",
          nullptr},
+        {"rectified size with one element after a good node and frame size",
+         "%YAML:1.0\n---\nDeviceNode: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 7. ]\n"
+         "FrameSize: !!opencv-matrix\n   rows: 1\n   cols: 2\n   dt: d\n   data: [ 928., 400. ]\n"
+         "RectifyFrameSize: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 464. ]\n",
+         nullptr},
         // OpenCV allocates the declared shape (800 MB) before it finds two numbers.
         {"frame size declaring a hundred million columns",
          "%YAML:1.0\n---\nDeviceNode: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 1. ]\n"
@@ -248,10 +253,15 @@ TEST(ConfigFileTest, MalformedFilesAreRefusedWithoutThrowing)
         TempDir dir;
         const std::string path = dir.write("bad.yaml", c.text);
         ExposedCamera camera(0);
+        camera.setRawFrameSize(cv::Size(1856, 800));
         const LoadResult result = load(camera, path);
         EXPECT_FALSE(result.loaded);
         const std::string reason = c.reason ? "Configuration file " + path + c.reason : "";
         EXPECT_EQ(result.err, reason + "Read A NULL File," + path + " not loaded!\n");
+        // The camera stays as it was: node 0, 1856 x 800 frames of radius 464.
+        EXPECT_EQ(camera.getDeviceNode(), 0);
+        EXPECT_EQ(camera.getRawFrameSize(), cv::Size(1856, 800));
+        EXPECT_EQ(camera.m_fisheyeRadius, 464);
     }
 }
 

@@ -222,11 +222,13 @@ TEST(CaptureThreadTest, WithoutTablesRectifiedGettersFailAtOnceAndEmptyTheirOutp
         refused += !camera.getPointCloud(coloured, timestamp);
         return refused;
     });
-    ASSERT_EQ(answers.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "a getter waits";
-    EXPECT_EQ(answers.get(), 6);
+    const bool answered = answers.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    // Stopping wakes a getter that still waits, so a failure ends here instead of hanging.
     camera.stopStereoCompute();
     camera.stopCapture();
     output.finish();
+    ASSERT_TRUE(answered) << "a getter waits";
+    EXPECT_EQ(answers.get(), 6);
     size_t lines = 0;
     for (size_t at = output.out().find(noTables); at != std::string::npos; at = output.out().find(noTables, at + 1)) {
         ++lines;

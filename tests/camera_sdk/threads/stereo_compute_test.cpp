@@ -214,6 +214,42 @@ TEST(StereoComputeTest, DestructionNeverHangsWhileComputeWaitsForCapture)
     }
 }
 
+// A lane that saw the compute flag still set, held by a derived getter until compute has
+// stopped, and only then starting to wait for a pair; the device delivers nothing.
+class LateWaitingCamera : public ExposedCamera {
+public:
+    LateWaitingCamera() : ExposedCamera(0) {}
+    using ExposedCamera::getRectStereoFrame;
+    bool getRectStereoFrame(cv::Mat& left, cv::Mat& right, cv::Mat& rectFirst,
+                            std::chrono::microseconds& timestamp) override
+    {
+        entered = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return ExposedCamera::getRectStereoFrame(left, right, rectFirst, timestamp);
+    }
+    std::atomic<bool> entered{false};
+};
+
+TEST(StereoComputeTest, StopEndsALaneThatStartsWaitingAfterTheStop)
+{
+    LateWaitingCamera camera;
+    camera.m_log->setLogLevel(-1);
+    prepareRigCamera(camera, cv::Size(1856, 800), 0);
+    camera.device()->setFrameGenerator([](int) { return cv::Mat(); });
+    ASSERT_TRUE(camera.startCapture(false, false));
+    ASSERT_TRUE(camera.startStereoCompute());
+    for (int waited = 0; !camera.entered && waited < 5000; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(camera.entered) << "a lane asks for a rectified pair";
+    auto stop = std::async(std::launch::async, [&camera] { return camera.stopStereoCompute(); });
+    const bool ended = stop.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    // Ending capture releases a lane that still waits, so a failure cannot hang the test.
+    camera.stopCapture();
+    EXPECT_TRUE(ended) << "stopStereoCompute waited for a pair that never comes";
+    EXPECT_TRUE(stop.get());
+}
+
 TEST(StereoComputeTest, PipelineKeepsUpWithAPacedCamera)
 {
     ExposedCamera camera(0);
