@@ -53,9 +53,14 @@ FrameShareSegment::Result FrameShareSegment::open(int key, cv::Size rawSize, flo
     return Result::Ok;
 }
 
+bool FrameShareSegment::fits(const cv::Mat& left) const
+{
+    return base && left.size() == imageSize && left.type() == CV_8UC3;
+}
+
 bool FrameShareSegment::offer(const cv::Mat& left)
 {
-    if (!base || left.size() != imageSize || left.type() != CV_8UC3) return false;
+    if (!fits(left)) return false;
     if (statusWord(base)->load() != statusFree) return false;
     cv::Mat area(imageSize, CV_8UC3, base + sizeof(int32_t));
     left.copyTo(area);

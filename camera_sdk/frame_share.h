@@ -36,6 +36,10 @@ public:
     // not the segment's own is skipped, so nothing is ever written past the image area.
     // Returns true when the image was copied.
     bool offer(const cv::Mat& left);
+    // Whether the segment is set up for images of this shape.
+    bool fits(const cv::Mat& left) const;
+    // The size of the image the segment holds.
+    cv::Size imageShape() const { return imageSize; }
 
     // Detaches and marks the segment for removal, reporting failures through the log.
     void close(SystemLog& log);

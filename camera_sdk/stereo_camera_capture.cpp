@@ -106,7 +106,7 @@ void StereoCamera::captureLoop(float scale)
     // A segment that cannot be set up (another owner's, too small) costs the export only:
     // the camera keeps capturing, and the program that hosts it keeps running.
     FrameShareSegment share;
-    bool sharing = false;
+    bool sharing = false, shareMisfitReported = false;
     if (m_shareMemory) {
         const FrameShareSegment::Result opened = share.open(9000 + getPosNumber(), m_rawFrameSize.load(), scale);
         if (opened == FrameShareSegment::Result::CreateFailed) m_log->runTimeError("share memory alloc create failed!\n");
@@ -148,6 +148,13 @@ void StereoCamera::captureLoop(float scale)
             continue;
         }
         refusedType = -1;
+        if (sharing && !share.fits(left) && !shareMisfitReported) {
+            // The segment was made for the size set before the device answered; a reader
+            // waiting on it would otherwise never learn why nothing comes.
+            m_log->runTimeError("share memory holds %dx%d images, the device delivers %dx%d: frames are not shared!\n",
+                                share.imageShape().width, share.imageShape().height, left.cols, left.rows);
+            shareMisfitReported = true;
+        }
         if (sharing) share.offer(left);
         m_frameRate = static_cast<float>(cv::getTickFrequency() /
                                          static_cast<float>(static_cast<double>(cv::getTickCount()) - start));

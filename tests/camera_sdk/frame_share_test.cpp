@@ -184,3 +184,31 @@ TEST(FrameShareTest, SegmentUnderTheKeyIsUsedWhenLargeEnoughElseCaptureGoesOnWit
         shmctl(existing, IPC_RMID, nullptr);
     }
 }
+
+// The segment is made for the size set before the device answers; a device that delivers
+// another size gets one line saying so, and nothing is written into the segment.
+TEST(FrameShareTest, FramesOfAnotherSizeThanTheSegmentsAreReportedOnceAndNotShared)
+{
+    const int pos = uniquePosNumber(5);
+    OutputCapture output;
+    {
+        ExposedCamera camera(0);
+        camera.setRawFrameSize(kHalfSize);
+        camera.device()->setFrameGenerator([](int index) { return numberedFrame(kFullSize, index); });
+        camera.setPosNumber(pos);
+        ASSERT_TRUE(camera.startCapture(false, true));
+        cv::Mat left, right;
+        std::chrono::microseconds timestamp(0);
+        for (int k = 0; k < 3; ++k) ASSERT_TRUE(camera.getStereoFrame(left, right, timestamp));
+        SegmentView view(9000 + pos);
+        ASSERT_TRUE(view.attached());
+        EXPECT_EQ(view.status().load(), 0);
+        camera.stopCapture();
+    }
+    output.finish();
+    const std::string line = "\033[1m\033[31m[StereoCamera][ERROR] share memory holds 464x400 images, the device "
+                             "delivers 928x800: frames are not shared!\n\033[0m";
+    const size_t first = output.out().find(line);
+    EXPECT_NE(first, std::string::npos) << output.out();
+    EXPECT_EQ(output.out().find(line, first + 1), std::string::npos) << "one line, not one per frame";
+}
