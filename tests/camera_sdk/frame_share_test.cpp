@@ -56,6 +56,17 @@ cv::Mat maskedLeftHalf(cv::Size raw, int index)
     return maskedByDefinition(numberedFrame(raw, index).colRange(0, raw.width / 2), raw.width >> 2);
 }
 
+// Starts capture with the export on, under the position number `pos`, and lets three pairs
+// through.
+void shareThreePairs(ExposedCamera& camera, int pos)
+{
+    camera.setPosNumber(pos);
+    ASSERT_TRUE(camera.startCapture(false, true));
+    cv::Mat left, right;
+    std::chrono::microseconds timestamp(0);
+    for (int k = 0; k < 3; ++k) ASSERT_TRUE(camera.getStereoFrame(left, right, timestamp));
+}
+
 }  // namespace
 
 TEST(FrameShareTest, SegmentHoldsTheStatusWordAndOneLeftHalf)
@@ -128,11 +139,7 @@ TEST(FrameShareTest, ReaderThatNeverResetsTheWordKeepsExactlyOneImage)
     const int pos = uniquePosNumber(2);
     ExposedCamera camera(0);
     prepareNumberedCamera(camera, kHalfSize, 0);
-    camera.setPosNumber(pos);
-    ASSERT_TRUE(camera.startCapture(false, true));
-    cv::Mat left, right;
-    std::chrono::microseconds timestamp(0);
-    for (int k = 0; k < 3; ++k) ASSERT_TRUE(camera.getStereoFrame(left, right, timestamp));
+    ASSERT_NO_FATAL_FAILURE(shareThreePairs(camera, pos));
     SegmentView view(9000 + pos);
     ASSERT_TRUE(view.attached());
     EXPECT_EQ(view.status().load(), 2);
@@ -163,11 +170,7 @@ TEST(FrameShareTest, SegmentUnderTheKeyIsUsedWhenLargeEnoughElseCaptureGoesOnWit
         {
             ExposedCamera camera(0);
             prepareNumberedCamera(camera, kHalfSize, 0);
-            camera.setPosNumber(pos);
-            ASSERT_TRUE(camera.startCapture(false, true));
-            cv::Mat left, right;
-            std::chrono::microseconds timestamp(0);
-            for (int k = 0; k < 3; ++k) ASSERT_TRUE(camera.getStereoFrame(left, right, timestamp));
+            ASSERT_NO_FATAL_FAILURE(shareThreePairs(camera, pos));
             SegmentView view(9000 + pos);
             ASSERT_TRUE(view.attached());
             if (c.used) {
@@ -195,11 +198,7 @@ TEST(FrameShareTest, FramesOfAnotherSizeThanTheSegmentsAreReportedOnceAndNotShar
         ExposedCamera camera(0);
         camera.setRawFrameSize(kHalfSize);
         camera.device()->setFrameGenerator([](int index) { return numberedFrame(kFullSize, index); });
-        camera.setPosNumber(pos);
-        ASSERT_TRUE(camera.startCapture(false, true));
-        cv::Mat left, right;
-        std::chrono::microseconds timestamp(0);
-        for (int k = 0; k < 3; ++k) ASSERT_TRUE(camera.getStereoFrame(left, right, timestamp));
+        ASSERT_NO_FATAL_FAILURE(shareThreePairs(camera, pos));
         SegmentView view(9000 + pos);
         ASSERT_TRUE(view.attached());
         EXPECT_EQ(view.status().load(), 0);
