@@ -222,7 +222,7 @@ private:
     void openDevice(std::unique_ptr<cv::VideoCapture> capture, bool askConfiguredMode);
     bool readConfig(const std::string& file);
 
-    // The calibration file's matrix keys, their shapes and the members they fill.
+    // The members the calibration file's matrix keys fill.
     struct CalibKey;
     static const CalibKey* calibKeys(size_t& count);
 };

@@ -6,32 +6,12 @@
 #include "stereo_camera.h"
 
 #include <iostream>
-#include <sstream>
 
+#include "calibration_values.h"
 #include "yaml_file.h"
 #include "yaml_values.h"
 
 namespace {
-
-// The shape a calibration value is used in.
-struct CalibShape {
-    const char* name;
-    int rows;
-    int cols;
-};
-
-const CalibShape kXi = {"xi", 1, 1};
-const CalibShape kIntrinsic = {"K", 3, 3};
-const CalibShape kDistortion = {"D", 1, 4};
-const CalibShape kRotation = {"R", 3, 3};
-const CalibShape kTranslation = {"T", 3, 1};
-
-std::string expectation(const CalibShape& shape)
-{
-    std::ostringstream text;
-    text << "a " << shape.rows << "x" << shape.cols << " matrix of finite numbers";
-    return text.str();
-}
 
 void complain(const std::string& file, const char* key, const std::string& expected)
 {
@@ -42,27 +22,19 @@ void refuse() { std::cerr << "Read A NULL File, Camera CalibParams not loaded!" 
 
 }  // namespace
 
-// The file's matrix keys with the member each fills, in the order the file stores them.
+// The members the file's matrix keys fill, in the order of kCalibMatrixKeys.
 struct StereoCamera::CalibKey {
-    const char* key;
-    const CalibShape* shape;
     cv::Mat StereoCamera::*member;
 };
 
 const StereoCamera::CalibKey* StereoCamera::calibKeys(size_t& count)
 {
-    static const CalibKey keys[] = {
-        {"LeftXi", &kXi, &StereoCamera::m_leftXi},
-        {"LeftIntrinsicMatrix", &kIntrinsic, &StereoCamera::m_leftIntrinsic},
-        {"LeftDistortionCoefficients", &kDistortion, &StereoCamera::m_leftDistortion},
-        {"LeftRotation", &kRotation, &StereoCamera::m_leftRotation},
-        {"RightXi", &kXi, &StereoCamera::m_rightXi},
-        {"RightIntrinsicMatrix", &kIntrinsic, &StereoCamera::m_rightIntrinsic},
-        {"RightDistortionCoefficients", &kDistortion, &StereoCamera::m_rightDistortion},
-        {"RightRotation", &kRotation, &StereoCamera::m_rightRotation},
-        {"Translation", &kTranslation, &StereoCamera::m_translation},
+    static const CalibKey keys[kCalibMatrixCount] = {
+        {&StereoCamera::m_leftXi},        {&StereoCamera::m_leftIntrinsic},  {&StereoCamera::m_leftDistortion},
+        {&StereoCamera::m_leftRotation},  {&StereoCamera::m_rightXi},        {&StereoCamera::m_rightIntrinsic},
+        {&StereoCamera::m_rightDistortion}, {&StereoCamera::m_rightRotation}, {&StereoCamera::m_translation},
     };
-    count = sizeof(keys) / sizeof(keys[0]);
+    count = kCalibMatrixCount;
     return keys;
 }
 
@@ -78,24 +50,17 @@ bool StereoCamera::loadCalibParams(std::string file)
             refuse();
             return false;
         }
-        const cv::Mat serialNumber = readYamlValue(fs, "SerialNumber");
-        const cv::Mat posNumber = readYamlValue(fs, "PositonNumber");
-        std::vector<cv::Mat> values;
-        bool complete = !serialNumber.empty() && !posNumber.empty();
-        for (size_t k = 0; k < keyCount; ++k) {
-            values.push_back(readYamlValue(fs, keys[k].key));
-            complete = complete && !values.back().empty();
-        }
+        const CalibValues values = readCalibValues(fs);
         fs.release();
 
-        if (!complete) {
+        if (!values.complete()) {
             // The calibration becomes what the file holds, so a camera told to load an
             // incomplete (or missing) file builds no tables from an older one: an absent value
             // empties its member, and so does one that cannot be used. The two numbers stay.
             for (size_t k = 0; k < keyCount; ++k) {
+                const CalibShape& shape = *kCalibMatrixKeys[k].shape;
                 cv::Mat usable;
-                if (values[k].empty() ||
-                    !yamlMatrix(values[k], keys[k].shape->rows, keys[k].shape->cols, usable)) {
+                if (values.matrices[k].empty() || !yamlMatrix(values.matrices[k], shape.rows, shape.cols, usable)) {
                     usable.release();
                 }
                 this->*keys[k].member = usable;
@@ -104,25 +69,16 @@ bool StereoCamera::loadCalibParams(std::string file)
         }
         // A complete file is checked whole before anything is replaced: a value that cannot
         // be used keeps the calibration the camera already works with.
-        int serial = 0, position = 0;
-        if (!yamlInt(serialNumber, serial)) {
-            complain(file, "SerialNumber", "a finite number within the range of int");
+        UsableCalib usable;
+        const char* badKey = nullptr;
+        std::string expected;
+        if (!usableCalib(values, usable, badKey, expected)) {
+            complain(file, badKey, expected);
             return false;
         }
-        if (!yamlInt(posNumber, position)) {
-            complain(file, "PositonNumber", "a finite number within the range of int");
-            return false;
-        }
-        for (size_t k = 0; k < keyCount; ++k) {
-            if (!yamlMatrix(values[k], keys[k].shape->rows, keys[k].shape->cols, values[k])) {
-                complain(file, keys[k].key, expectation(*keys[k].shape));
-                return false;
-            }
-        }
-
-        for (size_t k = 0; k < keyCount; ++k) this->*keys[k].member = values[k];
-        m_serialNumber = serial;
-        m_posNumber = position;
+        for (size_t k = 0; k < keyCount; ++k) this->*keys[k].member = usable.matrices[k];
+        m_serialNumber = usable.serialNumber;
+        m_posNumber = usable.posNumber;
         return true;
     } catch (...) {
         // OpenCV's reader throws more than cv::Exception on malformed input.
@@ -140,7 +96,7 @@ bool StereoCamera::saveCalibParams(std::string file)
         fs << "SerialNumber" << yamlScalar(m_serialNumber);
         fs << "PositonNumber" << yamlScalar(m_posNumber);
         fs << "RectifyFrameSize" << yamlSizeValue(m_rectFrameSize);
-        for (size_t k = 0; k < keyCount; ++k) fs << keys[k].key << this->*keys[k].member;
+        for (size_t k = 0; k < keyCount; ++k) fs << kCalibMatrixKeys[k].key << this->*keys[k].member;
         fs << "Reserved" << cv::Mat::eye(3, 3, CV_64F);
         if (writeYamlFile(file, fs.releaseAndGetString())) return true;
     } catch (...) {
@@ -155,12 +111,12 @@ bool StereoCamera::setCalibParams(std::vector<cv::Mat> params, bool right)
         m_log->runTimeError("Invalid params format!\n");
         return false;
     }
-    const CalibShape* shapes[] = {&kIntrinsic, &kDistortion, &kXi, &kRotation, &kTranslation};
+    const CalibShape* shapes[] = {&kCalibIntrinsic, &kCalibDistortion, &kCalibXi, &kCalibRotation, &kCalibTranslation};
     cv::Mat taken[5];
     for (int index = 0; index < 5; ++index) {
         if (!yamlMatrix(params[index], shapes[index]->rows, shapes[index]->cols, taken[index])) {
             m_log->runTimeError("Invalid params format: entry %d (%s) must be %s!\n", index, shapes[index]->name,
-                                expectation(*shapes[index]).c_str());
+                                calibExpectation(*shapes[index]).c_str());
             return false;
         }
     }
