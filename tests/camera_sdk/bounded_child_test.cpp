@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <future>
+#include <string>
+
+#include "bounded_child.h"
+#include "bounded_wait.h"
+#include "output_capture.h"
+#include "temp_dir.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// A run of work in a bounded child, on a thread of its own and itself bounded: a run that
+// never returns fails the test at once instead of hanging it.
+ChildRun boundedRun(const std::function<ChildRun()>& run)
+{
+    std::future<ChildRun> result = std::async(std::launch::async, run);
+    return boundedGet(result, "runInBoundedChild");
+}
+
+ChildRun boundedRun(const std::function<void()>& work, milliseconds limit)
+{
+    return boundedRun([&] { return runInBoundedChild(work, limit); });
+}
+
+// The work's child tells its process id through a pipe of the test's, so the test can check
+// afterwards that no such process is left, not even a zombie (to which kill(pid, 0) succeeds).
+class ChildId {
+public:
+    ChildId() { EXPECT_EQ(::pipe(ends), 0); }
+    ~ChildId()
+    {
+        ::close(ends[0]);
+        ::close(ends[1]);
+    }
+    void tell() const
+    {
+        const pid_t self = ::getpid();
+        if (::write(ends[1], &self, sizeof self) != sizeof self) ::_exit(9);
+    }
+    pid_t told() const
+    {
+        pid_t child = 0;
+        EXPECT_EQ(::read(ends[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+        return child;
+    }
+
+private:
+    int ends[2] = {-1, -1};
+};
+
+void expectGone(pid_t child)
+{
+    ASSERT_GT(child, 0);
+    EXPECT_NE(child, ::getpid());
+    errno = 0;
+    EXPECT_EQ(::kill(child, 0), -1) << "the child still exists";
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_EQ(::waitpid(child, nullptr, WNOHANG), -1) << "the child was not reaped";
+}
+
+// A write of the child's; a failed one ends the child without finishing its work.
+void say(int fd, const std::string& text)
+{
+    if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) ::_exit(9);
+}
+
+[[noreturn]] void runForEver()
+{
+    for (;;) ::pause();
+}
+
+struct Case {
+    const char* proves;
+    std::function<void()> work;  // after telling its process id
+    ChildRun expected;
+};
+
+// The same table under each SIGCHLD disposition: a host that ignores SIGCHLD has its children
+// reaped by the kernel, and waitpid answers ECHILD.
+const Case cases[] = {
+    {"work that returns finishes", [] {}, ChildRun::Finished},
+    {"work that throws finishes (the parent's own run meets the same exception)",
+     [] { throw std::runtime_error("thrown"); }, ChildRun::Finished},
+    {"work that never returns is killed at the limit", [] { runForEver(); }, ChildRun::TimedOut},
+    {"work that spins without ever blocking is killed at the limit",
+     [] {
+         for (volatile unsigned spin = 0;; ++spin) {
+         }
+     },
+     ChildRun::TimedOut},
+    {"a segmentation fault is a crash", [] { std::raise(SIGSEGV); }, ChildRun::Crashed},
+    {"an abort is a crash", [] { std::abort(); }, ChildRun::Crashed},
+    {"an exit in the middle of the work is no finish", [] { ::_exit(0); }, ChildRun::Crashed},
+};
+
+void runTable()
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proves);
+        ChildId id;
+        const auto work = [&] {
+            id.tell();
+            c.work();
+        };
+        EXPECT_EQ(boundedRun(work, milliseconds(300)), c.expected);
+        expectGone(id.told());
+    }
+}
+
+}  // namespace
+
+TEST(BoundedChildTest, EachEndOfTheWorkIsToldAndNoChildIsLeft) { runTable(); }
+
+TEST(BoundedChildTest, HostIgnoringSigchldGetsTheSameAnswers)
+{
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGCHLD, &ignore, &previous), 0);
+    runTable();
+    sigaction(SIGCHLD, &previous, nullptr);
+}
+
+// Signals arriving at the waiting parent (a profiler's or a fuzzer's timer) neither cut the
+// wait short nor make it wait past the end of the work.
+TEST(BoundedChildTest, SignalsDuringTheWaitChangeNoAnswer)
+{
+    struct sigaction wake = {}, previous = {};
+    wake.sa_handler = [](int) {};
+    ASSERT_EQ(sigaction(SIGALRM, &wake, &previous), 0);
+    // Only the waiting thread takes the timer's signals: the test's thread blocks them, and
+    // the waiting thread, which inherits that mask, lets them in.
+    sigset_t alarm, before;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &alarm, &before), 0);
+    itimerval every10ms = {{0, 10000}, {0, 10000}};
+    ASSERT_EQ(setitimer(ITIMER_REAL, &every10ms, nullptr), 0);
+
+    const auto interrupted = [&](const std::function<void()>& work, milliseconds limit) {
+        return boundedRun(
+            [&] {
+                pthread_sigmask(SIG_UNBLOCK, &alarm, nullptr);
+                return runInBoundedChild(work, limit);
+            });
+    };
+    EXPECT_EQ(interrupted([] { ::usleep(200000); }, milliseconds(5000)), ChildRun::Finished);
+    EXPECT_EQ(interrupted([] { runForEver(); }, milliseconds(300)), ChildRun::TimedOut);
+
+    itimerval off = {};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    sigaction(SIGALRM, &previous, nullptr);
+}
+
+// The work runs in the child: what it does to the file system shows, what it writes to the
+// standard streams does not reach the caller's.
+TEST(BoundedChildTest, WorkRunsWithItsOutputDiscarded)
+{
+    TempDir dir;
+    const std::string made = dir.file("made");
+    OutputCapture capture;
+    const ChildRun run = boundedRun(
+        [&] {
+            ::mkdir(made.c_str(), 0700);
+            say(STDOUT_FILENO, "out\n");
+            say(STDERR_FILENO, "err\n");
+        },
+        milliseconds(5000));
+    capture.finish();
+    EXPECT_EQ(run, ChildRun::Finished);
+    struct stat info;
+    EXPECT_EQ(::stat(made.c_str(), &info), 0) << "the work did not run";
+    EXPECT_EQ(capture.out(), "");
+    EXPECT_EQ(capture.err(), "");
+}
