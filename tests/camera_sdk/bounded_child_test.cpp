@@ -14,6 +14,7 @@
 
 #include "bounded_child.h"
 #include "bounded_wait.h"
+#include "ignored_sigchld.h"
 #include "output_capture.h"
 #include "temp_dir.h"
 
@@ -87,8 +88,7 @@ struct Case {
     ChildRun expected;
 };
 
-// The same table under each SIGCHLD disposition: a host that ignores SIGCHLD has its children
-// reaped by the kernel, and waitpid answers ECHILD.
+// The same table under each SIGCHLD disposition.
 const Case cases[] = {
     {"work that returns finishes", [] {}, ChildRun::Finished},
     {"work that throws finishes (the parent's own run meets the same exception)",
@@ -125,11 +125,8 @@ TEST(BoundedChildTest, EachEndOfTheWorkIsToldAndNoChildIsLeft) { runTable(); }
 
 TEST(BoundedChildTest, HostIgnoringSigchldGetsTheSameAnswers)
 {
-    struct sigaction ignore = {}, previous = {};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(sigaction(SIGCHLD, &ignore, &previous), 0);
+    const IgnoredSigchld ignored;
     runTable();
-    sigaction(SIGCHLD, &previous, nullptr);
 }
 
 // Signals arriving at the waiting parent (a profiler's or a fuzzer's timer) neither cut the
