@@ -82,27 +82,32 @@ void say(int fd, const std::string& text)
     for (;;) ::pause();
 }
 
+// Work that ends is given far more time than it needs (a sanitizer's crash report takes a
+// while); work that never ends, a short limit.
+const milliseconds kAmple(10000), kShort(300);
+
 struct Case {
     const char* proves;
     std::function<void()> work;  // after telling its process id
+    milliseconds limit;
     ChildRun expected;
 };
 
 // The same table under each SIGCHLD disposition.
 const Case cases[] = {
-    {"work that returns finishes", [] {}, ChildRun::Finished},
+    {"work that returns finishes", [] {}, kAmple, ChildRun::Finished},
     {"work that throws finishes (the parent's own run meets the same exception)",
-     [] { throw std::runtime_error("thrown"); }, ChildRun::Finished},
-    {"work that never returns is killed at the limit", [] { runForEver(); }, ChildRun::TimedOut},
+     [] { throw std::runtime_error("thrown"); }, kAmple, ChildRun::Finished},
+    {"work that never returns is killed at the limit", [] { runForEver(); }, kShort, ChildRun::TimedOut},
     {"work that spins without ever blocking is killed at the limit",
      [] {
          for (volatile unsigned spin = 0;; ++spin) {
          }
      },
-     ChildRun::TimedOut},
-    {"a segmentation fault is a crash", [] { std::raise(SIGSEGV); }, ChildRun::Crashed},
-    {"an abort is a crash", [] { std::abort(); }, ChildRun::Crashed},
-    {"an exit in the middle of the work is no finish", [] { ::_exit(0); }, ChildRun::Crashed},
+     kShort, ChildRun::TimedOut},
+    {"a segmentation fault is a crash", [] { std::raise(SIGSEGV); }, kAmple, ChildRun::Crashed},
+    {"an abort is a crash", [] { std::abort(); }, kAmple, ChildRun::Crashed},
+    {"an exit in the middle of the work is no finish", [] { ::_exit(0); }, kAmple, ChildRun::Crashed},
 };
 
 void runTable()
@@ -114,12 +119,19 @@ void runTable()
             id.tell();
             c.work();
         };
-        EXPECT_EQ(boundedRun(work, milliseconds(300)), c.expected);
+        EXPECT_EQ(boundedRun(work, c.limit), c.expected);
         expectGone(id.told());
     }
 }
 
 }  // namespace
+
+// Names in failure messages.
+void PrintTo(ChildRun run, std::ostream* out)
+{
+    const char* const names[] = {"Finished", "TimedOut", "Crashed", "NotRun"};
+    *out << names[static_cast<int>(run)];
+}
 
 TEST(BoundedChildTest, EachEndOfTheWorkIsToldAndNoChildIsLeft) { runTable(); }
 
@@ -152,8 +164,8 @@ TEST(BoundedChildTest, SignalsDuringTheWaitChangeNoAnswer)
                 return runInBoundedChild(work, limit);
             });
     };
-    EXPECT_EQ(interrupted([] { ::usleep(200000); }, milliseconds(5000)), ChildRun::Finished);
-    EXPECT_EQ(interrupted([] { runForEver(); }, milliseconds(300)), ChildRun::TimedOut);
+    EXPECT_EQ(interrupted([] { ::usleep(200000); }, kAmple), ChildRun::Finished);
+    EXPECT_EQ(interrupted([] { runForEver(); }, kShort), ChildRun::TimedOut);
 
     itimerval off = {};
     setitimer(ITIMER_REAL, &off, nullptr);
@@ -174,7 +186,7 @@ TEST(BoundedChildTest, WorkRunsWithItsOutputDiscarded)
             say(STDOUT_FILENO, "out\n");
             say(STDERR_FILENO, "err\n");
         },
-        milliseconds(5000));
+        kAmple);
     capture.finish();
     EXPECT_EQ(run, ChildRun::Finished);
     struct stat info;
