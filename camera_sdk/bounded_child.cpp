@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,8 +15,12 @@ using Clock = std::chrono::steady_clock;
 
 // The child's whole life: the work, then one byte on the pipe that says it finished. Its
 // output would land in the caller's streams (and a test's byte-for-byte comparison of them).
-[[noreturn]] void runChild(const std::function<void()>& work, int finishedFd)
+[[noreturn]] void runChild(const std::function<void()>& work, int finishedFd, pid_t parent)
 {
+    // A parent that dies meanwhile (a program stopped while it reads its configuration) takes
+    // the child along: nobody would end work that never returns.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(1);
     const int null = ::open("/dev/null", O_WRONLY);
     if (null >= 0) {
         ::dup2(null, STDOUT_FILENO);
@@ -63,10 +68,11 @@ ChildRun runInBoundedChild(const std::function<void()>& work, std::chrono::milli
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return ChildRun::NotRun;
     const Clock::time_point deadline = Clock::now() + limit;
+    const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(ends[0]);
-        runChild(work, ends[1]);
+        runChild(work, ends[1], parent);
     }
     ::close(ends[1]);
     if (child < 0) {

@@ -19,8 +19,9 @@ enum class ChildRun {
 // waits at most `limit` for it. The child does nothing but the work and leaves with _exit
 // (no atexit handlers, no stdio flush). `work` must only compute: after a fork in a threaded
 // process the child has the calling thread alone, and a lock another thread held stays held.
-// An exception from `work` counts as finished. Works when the process ignores SIGCHLD (children reaped by the kernel), and
-// leaves no child behind in any case.
+// An exception from `work` counts as finished. Works when the process ignores SIGCHLD
+// (children reaped by the kernel), and leaves no child behind in any case, not even when the
+// calling process dies meanwhile.
 ChildRun runInBoundedChild(const std::function<void()>& work, std::chrono::milliseconds limit);
 
 #endif

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -50,6 +52,7 @@ public:
         const pid_t self = ::getpid();
         if (::write(ends[1], &self, sizeof self) != sizeof self) ::_exit(9);
     }
+    int readEnd() const { return ends[0]; }
     pid_t told() const
     {
         pid_t child = 0;
@@ -193,4 +196,43 @@ TEST(BoundedChildTest, WorkRunsWithItsOutputDiscarded)
     EXPECT_EQ(::stat(made.c_str(), &info), 0) << "the work did not run";
     EXPECT_EQ(capture.out(), "");
     EXPECT_EQ(capture.err(), "");
+}
+
+// A process that dies while its child works (a program stopped while reading its
+// configuration) leaves no child spinning on: the child is killed with it. The test process
+// adopts the orphan to see how it ended.
+TEST(BoundedChildTest, ChildEndsWithTheProcessThatWaitsForIt)
+{
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    ChildId id;
+    const pid_t waiting = fork();
+    ASSERT_GE(waiting, 0);
+    if (waiting == 0) {
+        runInBoundedChild(
+            [&] {
+                id.tell();
+                runForEver();
+            },
+            std::chrono::minutes(1));
+        _exit(0);
+    }
+    pollfd told = {id.readEnd(), POLLIN, 0};
+    ASSERT_EQ(poll(&told, 1, 20000), 1) << "the child did not start";
+    const pid_t child = id.told();
+    kill(waiting, SIGKILL);
+    ASSERT_EQ(waitpid(waiting, nullptr, 0), waiting);
+
+    int status = 0;
+    pid_t ended = 0;
+    for (int tries = 0; tries < 2000 && ended == 0; ++tries) {
+        ended = waitpid(child, &status, WNOHANG);
+        if (ended == 0) usleep(10000);
+    }
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    ASSERT_EQ(ended, child) << "the child outlived its parent";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 }
