@@ -274,6 +274,32 @@ TEST(YamlFileTest, TextTheParserNeverLeavesIsRefusedAtTheTimeLimit)
     }
 }
 
+// A parse that dies in the child (here: a CPU-time limit ends the unending parse with SIGXCPU,
+// as a crash of the parser would end it) refuses the file, and the parse is not tried here.
+TEST(YamlFileTest, TextOnWhichTheParserDiesIsRefusedWithoutParsingItHere)
+{
+    struct rlimit before;
+    ASSERT_EQ(getrlimit(RLIMIT_CPU, &before), 0);
+    struct rusage used;
+    ASSERT_EQ(getrusage(RUSAGE_SELF, &used), 0);
+    // A child's CPU time starts at zero, so it is ended after a few seconds of parsing; this
+    // process, waiting meanwhile, stays below the limit.
+    struct rlimit limited = before;
+    limited.rlim_cur = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 3);
+    ASSERT_LT(limited.rlim_cur, 15u) << "this process used too much CPU time already";
+    ASSERT_TRUE(before.rlim_cur == RLIM_INFINITY || before.rlim_cur > limited.rlim_cur);
+    ASSERT_EQ(setrlimit(RLIMIT_CPU, &limited), 0);
+    TempDir dir;
+    cv::FileStorage storage;
+    std::string why;
+    const YamlFileRead read =
+        boundedOpen(dir.write("file.yaml", kUnendingTexts[0]), storage, why, std::chrono::minutes(2));
+    setrlimit(RLIMIT_CPU, &before);
+    EXPECT_EQ(read, YamlFileRead::Refused);
+    EXPECT_EQ(why, "cannot be parsed");
+    EXPECT_FALSE(storage.isOpened());
+}
+
 // Through the calibration reader with its own limit: the refusal is reported and the camera
 // keeps the calibration it had.
 TEST(YamlFileTest, CalibrationTheParserNeverLeavesKeepsTheCameraAsItWas)
