@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -276,28 +278,40 @@ TEST(YamlFileTest, TextTheParserNeverLeavesIsRefusedAtTheTimeLimit)
 
 // A parse that dies in the child (here: a CPU-time limit ends the unending parse with SIGXCPU,
 // as a crash of the parser would end it) refuses the file, and the parse is not tried here.
+// The read runs in a process of the test's own, whose CPU time starts at zero as its child's
+// does: it waits meanwhile and stays below the limit, unless it parses the text itself.
 TEST(YamlFileTest, TextOnWhichTheParserDiesIsRefusedWithoutParsingItHere)
 {
-    struct rlimit before;
-    ASSERT_EQ(getrlimit(RLIMIT_CPU, &before), 0);
-    struct rusage used;
-    ASSERT_EQ(getrusage(RUSAGE_SELF, &used), 0);
-    // A child's CPU time starts at zero, so it is ended after a few seconds of parsing; this
-    // process, waiting meanwhile, stays below the limit.
-    struct rlimit limited = before;
-    limited.rlim_cur = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 3);
-    ASSERT_LT(limited.rlim_cur, 15u) << "this process used too much CPU time already";
-    ASSERT_TRUE(before.rlim_cur == RLIM_INFINITY || before.rlim_cur > limited.rlim_cur);
-    ASSERT_EQ(setrlimit(RLIMIT_CPU, &limited), 0);
     TempDir dir;
-    cv::FileStorage storage;
-    std::string why;
-    const YamlFileRead read =
-        boundedOpen(dir.write("file.yaml", kUnendingTexts[0]), storage, why, std::chrono::minutes(2));
-    setrlimit(RLIMIT_CPU, &before);
-    EXPECT_EQ(read, YamlFileRead::Refused);
-    EXPECT_EQ(why, "cannot be parsed");
-    EXPECT_FALSE(storage.isOpened());
+    const std::string path = dir.write("file.yaml", kUnendingTexts[0]);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        struct rlimit limited;
+        getrlimit(RLIMIT_CPU, &limited);
+        limited.rlim_cur = 2;
+        setrlimit(RLIMIT_CPU, &limited);
+        cv::FileStorage storage;
+        std::string why;
+        const YamlFileRead read = openYamlFile(path, storage, why, std::chrono::minutes(2));
+        const std::string report = std::string(read == YamlFileRead::Refused ? "refused: " : "not refused: ") +
+                                   why + (storage.isOpened() ? ", opened" : "");
+        _exit(write(ends[1], report.data(), report.size()) == static_cast<ssize_t>(report.size()) ? 0 : 1);
+    }
+    close(ends[1]);
+    pollfd reported = {ends[0], POLLIN, 0};
+    const bool ended = poll(&reported, 1, 20000) == 1;
+    if (!ended) kill(reader, SIGKILL);
+    char report[200] = {};
+    const ssize_t got = ended ? read(ends[0], report, sizeof report - 1) : 0;
+    close(ends[0]);
+    int status = 0;
+    waitpid(reader, &status, 0);
+    EXPECT_TRUE(ended) << "the read did not end";
+    EXPECT_GT(got, 0) << "the reader died: status " << status;
+    EXPECT_EQ(std::string(report), "refused: cannot be parsed");
 }
 
 // Through the calibration reader with its own limit: the refusal is reported and the camera
