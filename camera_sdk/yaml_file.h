@@ -27,7 +27,7 @@ constexpr std::chrono::milliseconds yamlParseLimit{5000};
 enum class YamlFileRead {
     Opened,   // `storage` is open on the file's text
     Missing,  // no file there (or an empty one): every key reads as absent
-    Refused,  // not a regular file, too large, not text, not parsed in time; `why` says which
+    Refused,  // not a regular file, too large, not text, or not parsed; `why` says which
 };
 
 // Opens `path` for reading into `storage`; never blocks on a FIFO, and ends within about
