@@ -1,5 +1,6 @@
 #include "yaml_file.h"
 
+#include "bounded_child.h"
 #include "file_bytes.h"
 
 #include <fcntl.h>
@@ -101,9 +102,31 @@ bool marginLinesAreKeys(const std::string& content, std::string& why)
     return true;
 }
 
+// "5 s" for whole seconds, "250 ms" otherwise.
+std::string durationText(std::chrono::milliseconds limit)
+{
+    if (limit.count() % 1000 == 0) return std::to_string(limit.count() / 1000) + " s";
+    return std::to_string(limit.count()) + " ms";
+}
+
+// The text checks above refuse the texts known to make OpenCV's reader loop for ever, but not
+// every such text is known. The text is parsed once in a child first: only one that parses
+// there within the limit, and without crashing, is parsed here.
+bool parsesInTime(const std::string& content, std::chrono::milliseconds limit, std::string& why)
+{
+    const ChildRun trial = runInBoundedChild(
+        [&content] { cv::FileStorage probe(content, cv::FileStorage::READ | cv::FileStorage::MEMORY); }, limit);
+    if (trial == ChildRun::TimedOut) why = "cannot be parsed within " + durationText(limit);
+    if (trial == ChildRun::Crashed) why = "cannot be parsed";
+    // Without a child (no process left to make) the text is parsed here unbounded, as the
+    // checks above alone allow.
+    return trial == ChildRun::Finished || trial == ChildRun::NotRun;
+}
+
 }  // namespace
 
-YamlFileRead openYamlFile(const std::string& path, cv::FileStorage& storage, std::string& why)
+YamlFileRead openYamlFile(const std::string& path, cv::FileStorage& storage, std::string& why,
+                          std::chrono::milliseconds parseLimit)
 {
     std::vector<uint8_t> bytes;
     size_t size = 0;
@@ -117,6 +140,7 @@ YamlFileRead openYamlFile(const std::string& path, cv::FileStorage& storage, std
         !marginLinesAreKeys(content, why))
         return YamlFileRead::Refused;
     if (content.find_first_not_of(" \t\r\n") == std::string::npos) return YamlFileRead::Missing;
+    if (!parsesInTime(content, parseLimit, why)) return YamlFileRead::Refused;
     storage.open(content, cv::FileStorage::READ | cv::FileStorage::MEMORY);
     if (!storage.isOpened()) {
         why = "is not a YAML file";

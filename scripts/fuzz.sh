@@ -20,6 +20,10 @@ build="$root/build/fuzz"
 # OpenCV allocates the shape a matrix node declares before reading it, and a damaged header
 # must end in the reader's refusal, not in the sanitizer's out-of-memory report.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_may_return_null=1:max_allocation_size_mb=512}
+# The file fuzzers write their inputs to files; in memory, a busy disk cannot stall them.
+if [ -z "${TMPDIR:-}" ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
 failed=0
 for t in "${targets[@]}"; do
   work="$build/corpus/$t"

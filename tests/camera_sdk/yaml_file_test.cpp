@@ -1,19 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <future>
 #include <iterator>
 #include <string>
 
+#include "bounded_wait.h"
 #include "exposed_camera.h"
+#include "ignored_sigchld.h"
+#include "largest_yaml_text.h"
 #include "output_capture.h"
 #include "temp_dir.h"
+#include "yaml_file.h"
 
 namespace {
 
@@ -53,9 +60,8 @@ struct Reading {
 
 // Reads a file with one of the two readers, bounded: a reader that never returns fails the
 // test instead of hanging it.
-Reading readWith(bool calibration, const std::string& path)
+Reading readWith(ExposedCamera& camera, bool calibration, const std::string& path)
 {
-    ExposedCamera camera(0);
     OutputCapture capture;
     std::future<bool> loaded = std::async(std::launch::async, [&] {
         return calibration ? camera.loadCalibParams(path) : camera.loadConfig(path);
@@ -71,6 +77,12 @@ Reading readWith(bool calibration, const std::string& path)
     return {result, capture.err()};
 }
 
+Reading readWith(bool calibration, const std::string& path)
+{
+    ExposedCamera camera(0);
+    return readWith(camera, calibration, path);
+}
+
 std::string refusal(bool calibration, const std::string& path)
 {
     return calibration ? "Read A NULL File, Camera CalibParams not loaded!\n"
@@ -80,6 +92,22 @@ std::string refusal(bool calibration, const std::string& path)
 std::string reasonLine(bool calibration, const std::string& path, const std::string& reason)
 {
     return (calibration ? "Calibration file " : "Configuration file ") + path + " " + reason + "!\n";
+}
+
+// Texts on which OpenCV's reader never returns although every check of the text passes them:
+// an indented first entry, then a less indented key with dashes and a comma.
+const char* const kUnendingTexts[] = {
+    "%YAML:1.0\n  a: 1\n d-,-: x\nL: 1\n",
+    "%YAML:1.0\n---\n  a: 1\n d-,-t: x\n L\n",
+};
+
+// openYamlFile on a thread of its own, bounded: a read that never returns fails the test.
+YamlFileRead boundedOpen(const std::string& path, cv::FileStorage& storage, std::string& why,
+                         std::chrono::milliseconds limit)
+{
+    std::future<YamlFileRead> read =
+        std::async(std::launch::async, [&] { return openYamlFile(path, storage, why, limit); });
+    return boundedGet(read, "openYamlFile");
 }
 
 }  // namespace
@@ -220,4 +248,115 @@ TEST(YamlFileTest, SaveThroughALinkReplacesTheFileItNames)
     ASSERT_EQ(lstat(link.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_NE(readWhole(target).find("DeviceNode"), std::string::npos);
+}
+
+
+// A text OpenCV's reader would never leave is refused once the parse has had its time; the
+// message tells the limit.
+TEST(YamlFileTest, TextTheParserNeverLeavesIsRefusedAtTheTimeLimit)
+{
+    struct Limit {
+        std::chrono::milliseconds limit;
+        const char* why;
+    };
+    const Limit limits[] = {
+        {std::chrono::milliseconds(300), "cannot be parsed within 300 ms"},
+        {std::chrono::milliseconds(1000), "cannot be parsed within 1 s"},
+    };
+    for (const char* text : kUnendingTexts) {
+        for (const Limit& limit : limits) {
+            SCOPED_TRACE(text + std::string(" within ") + limit.why);
+            TempDir dir;
+            cv::FileStorage storage;
+            std::string why;
+            EXPECT_EQ(boundedOpen(dir.write("file.yaml", text), storage, why, limit.limit), YamlFileRead::Refused);
+            EXPECT_EQ(why, limit.why);
+            EXPECT_FALSE(storage.isOpened());
+        }
+    }
+}
+
+// A parse that dies in the child (here: a CPU-time limit ends the unending parse with SIGXCPU,
+// as a crash of the parser would end it) refuses the file, and the parse is not tried here.
+// The read runs in a process of the test's own, whose CPU time starts at zero as its child's
+// does: it waits meanwhile and stays below the limit, unless it parses the text itself.
+TEST(YamlFileTest, TextOnWhichTheParserDiesIsRefusedWithoutParsingItHere)
+{
+    TempDir dir;
+    const std::string path = dir.write("file.yaml", kUnendingTexts[0]);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        struct rlimit limited;
+        getrlimit(RLIMIT_CPU, &limited);
+        limited.rlim_cur = 2;
+        setrlimit(RLIMIT_CPU, &limited);
+        cv::FileStorage storage;
+        std::string why;
+        const YamlFileRead read = openYamlFile(path, storage, why, std::chrono::minutes(2));
+        const std::string report = std::string(read == YamlFileRead::Refused ? "refused: " : "not refused: ") +
+                                   why + (storage.isOpened() ? ", opened" : "");
+        _exit(write(ends[1], report.data(), report.size()) == static_cast<ssize_t>(report.size()) ? 0 : 1);
+    }
+    close(ends[1]);
+    pollfd reported = {ends[0], POLLIN, 0};
+    const bool ended = poll(&reported, 1, 20000) == 1;
+    if (!ended) kill(reader, SIGKILL);
+    char report[200] = {};
+    const ssize_t got = ended ? read(ends[0], report, sizeof report - 1) : 0;
+    close(ends[0]);
+    int status = 0;
+    waitpid(reader, &status, 0);
+    EXPECT_TRUE(ended) << "the read did not end";
+    EXPECT_GT(got, 0) << "the reader died: status " << status;
+    EXPECT_EQ(std::string(report), "refused: cannot be parsed");
+}
+
+// Through the calibration reader with its own limit: the refusal is reported and the camera
+// keeps the calibration it had.
+TEST(YamlFileTest, CalibrationTheParserNeverLeavesKeepsTheCameraAsItWas)
+{
+    TempDir dir;
+    ExposedCamera camera(0);
+    ASSERT_TRUE(camera.loadCalibParams(dir.write("good.yaml", calibrationText())));
+    const std::string path = dir.write("unending.yaml", kUnendingTexts[0]);
+    const Reading reading = readWith(camera, true, path);
+    EXPECT_FALSE(reading.loaded);
+    EXPECT_EQ(reading.err, reasonLine(true, path, "cannot be parsed within 5 s") + refusal(true, path));
+    EXPECT_EQ(camera.m_translation.at<double>(0), 60.0);
+    EXPECT_EQ(camera.m_leftIntrinsic.at<double>(0, 2), 464.0);
+}
+
+// The largest honest file the readers take parses in the child well within the limit, also
+// when the host ignores SIGCHLD (its children reaped by the kernel, waitpid answering ECHILD).
+TEST(YamlFileTest, LargestHonestFileOpensAlsoWhenTheHostIgnoresSigchld)
+{
+    const std::string text = largestYamlText();
+    ASSERT_GT(text.size(), 60000u);
+    size_t keys = 0;
+    for (size_t at = text.find("\nMatrix"); at != std::string::npos; at = text.find("\nMatrix", at + 1)) ++keys;
+    TempDir dir;
+    const std::string path = dir.write("largest.yaml", text);
+    for (const bool ignoreSigchld : {false, true}) {
+        SCOPED_TRACE(ignoreSigchld ? "SIGCHLD ignored" : "SIGCHLD as it was");
+        const IgnoredSigchld ignored(ignoreSigchld);
+        cv::FileStorage storage;
+        std::string why;
+        ASSERT_EQ(boundedOpen(path, storage, why, yamlParseLimit), YamlFileRead::Opened) << why;
+        EXPECT_EQ(storage.root().size(), keys);
+        cv::Mat last;
+        storage["Matrix" + std::to_string(keys - 1)] >> last;
+        ASSERT_EQ(last.size(), cv::Size(3, 3));
+        EXPECT_EQ(last.at<double>(2, 2), 123.456789 + static_cast<double>(keys - 1));
+
+        // And both readers, on their own files.
+        const Reading config = readWith(false, dir.write("config.yaml", configText()));
+        const Reading calibration = readWith(true, dir.write("calibration.yaml", calibrationText()));
+        EXPECT_TRUE(config.loaded);
+        EXPECT_EQ(config.err, "");
+        EXPECT_TRUE(calibration.loaded);
+        EXPECT_EQ(calibration.err, "");
+    }
 }
