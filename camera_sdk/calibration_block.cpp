@@ -1,36 +1,26 @@
 #include "calibration_block.h"
 
-#include <algorithm>
 #include <string>
 
 #include <opencv2/core.hpp>
 
+#include "calibration_values.h"
+#include "yaml_file.h"
+
 bool holdsCalibration(const std::vector<uint8_t>& bytes)
 {
-    static const char* const kKeys[] = {
-        "SerialNumber",        "PositonNumber", "LeftXi",  "LeftIntrinsicMatrix", "LeftDistortionCoefficients",
-        "LeftRotation",        "RightXi",       "RightIntrinsicMatrix", "RightDistortionCoefficients",
-        "RightRotation",       "Translation",
-    };
-    const auto end = std::find(bytes.begin(), bytes.end(), uint8_t{0});
-    const std::string text(bytes.begin(), end);
-    if (text.empty())
-        return false;
+    // Read as the camera's loader reads the block, by the same rules: a block that holds a
+    // calibration is one the camera loads.
     try {
-        cv::FileStorage fs(text, cv::FileStorage::READ | cv::FileStorage::MEMORY);
-        if (!fs.isOpened())
-            return false;
-        for (const char* key : kKeys) {
-            const cv::FileNode node = fs[key];
-            if (!node.isMap() || !node.isNamed())
-                return false;
-            cv::Mat value;
-            node >> value;
-            if (value.empty() || value.depth() != CV_64F)
-                return false;
-        }
-        return true;
-    } catch (const cv::Exception&) {
+        cv::FileStorage fs;
+        std::string why;
+        if (openYamlText(std::string(bytes.begin(), bytes.end()), fs, why) != YamlFileRead::Opened) return false;
+        UsableCalib usable;
+        const char* badKey = nullptr;
+        std::string expected;
+        return usableCalib(readCalibValues(fs), usable, badKey, expected);
+    } catch (...) {
+        // OpenCV's reader throws more than cv::Exception on malformed input.
         return false;
     }
 }

@@ -10,8 +10,9 @@
 constexpr int kCalibrationPiece = 0;
 constexpr size_t kCalibrationBlockSize = 4096;
 
-// Whether bytes (a calibration file, or a block up to its first zero byte) hold every value of
-// a calibration file as a matrix of numbers.
+// Whether bytes (a calibration file, or a block: its text followed by zero bytes) hold a
+// calibration the camera loads: text its reader takes, with every value present and usable
+// by the loader's rules.
 bool holdsCalibration(const std::vector<uint8_t>& bytes);
 
 #endif

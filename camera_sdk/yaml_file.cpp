@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cctype>
 #include <climits>
 #include <cstdlib>
 
@@ -37,28 +36,6 @@ bool takeText(std::string& content, std::string& why)
     return true;
 }
 
-// OpenCV's reader can loop for ever on a "---" that is not a document marker alone on its
-// line: one with more after it ("---J:1.4", or "--- J" with a later "---"), or one inside a
-// line (" a: 1\nd---\n x"). The kit's files carry the marker alone and no other "---".
-bool markersStandAlone(const std::string& content, std::string& why)
-{
-    for (size_t line = 0; line < content.size();) {
-        size_t end = content.find('\n', line);
-        if (end == std::string::npos) end = content.size();
-        const bool marker = content.compare(line, 3, "---") == 0;
-        if (marker && content.find_first_not_of(" \t\r", line + 3) < end) {
-            why = "has more than a document marker on a \"---\" line";
-            return false;
-        }
-        if (content.find("---", marker ? line + 1 : line) < end) {
-            why = "has \"---\" inside a line";
-            return false;
-        }
-        line = end + 1;
-    }
-    return true;
-}
-
 // Writes, flushes to the medium (robots are often powered off hard) and closes; false when
 // any step fails. The descriptor is closed in every case.
 bool writeAndClose(int fd, const std::string& text)
@@ -77,31 +54,6 @@ std::string besideName(const std::string& target)
     return target + ".saving." + std::to_string(::getpid()) + "." + std::to_string(counter++);
 }
 
-// OpenCV's reader can also loop for ever on a line at the left margin that is no plain
-// "key:" entry ("d-,-t: x" or "d--" after an indented line). At the margin the kit's files
-// hold only the directive, the marker, comments and keys made of letters, digits and '_'.
-bool marginLinesAreKeys(const std::string& content, std::string& why)
-{
-    for (size_t line = 0; line < content.size();) {
-        size_t end = content.find('\n', line);
-        if (end == std::string::npos) end = content.size();
-        const char first = content[line];
-        const bool skipped = line == end || first == ' ' || first == '\t' || first == '\r' || first == '%' ||
-                             first == '#' || content.compare(line, 3, "---") == 0;
-        if (!skipped) {
-            size_t key = line;
-            while (key < end && (std::isalnum(static_cast<unsigned char>(content[key])) || content[key] == '_')) ++key;
-            while (key < end && content[key] == ' ') ++key;
-            if (key == line || std::isdigit(static_cast<unsigned char>(first)) || key == end || content[key] != ':') {
-                why = "has a line at the left margin that is not a \"key:\" entry";
-                return false;
-            }
-        }
-        line = end + 1;
-    }
-    return true;
-}
-
 // "5 s" for whole seconds, "250 ms" otherwise.
 std::string durationText(std::chrono::milliseconds limit)
 {
@@ -109,17 +61,17 @@ std::string durationText(std::chrono::milliseconds limit)
     return std::to_string(limit.count()) + " ms";
 }
 
-// The text checks above refuse the texts known to make OpenCV's reader loop for ever, but not
-// every such text is known. The text is parsed once in a child first: only one that parses
-// there within the limit, and without crashing, is parsed here.
+// OpenCV's reader loops for ever on some malformed texts (a "---" inside a line, some keys
+// with dashes after an indented line, ...), and which ones is not known. The text is parsed
+// once in a child first: only one that parses there within the limit, and without crashing,
+// is parsed here.
 bool parsesInTime(const std::string& content, std::chrono::milliseconds limit, std::string& why)
 {
     const ChildRun trial = runInBoundedChild(
         [&content] { cv::FileStorage probe(content, cv::FileStorage::READ | cv::FileStorage::MEMORY); }, limit);
     if (trial == ChildRun::TimedOut) why = "cannot be parsed within " + durationText(limit);
     if (trial == ChildRun::Crashed) why = "cannot be parsed";
-    // Without a child (no process left to make) the text is parsed here unbounded, as the
-    // checks above alone allow.
+    // Without a child (no process left to make) the text is parsed here, unbounded.
     return trial == ChildRun::Finished || trial == ChildRun::NotRun;
 }
 
@@ -135,10 +87,14 @@ YamlFileRead openYamlFile(const std::string& path, cv::FileStorage& storage, std
     if (read == FileRead::NotRegular) why = "is not a regular file";
     if (read == FileRead::TooLarge) why = "is larger than " + std::to_string(maxYamlFileBytes) + " bytes";
     if (read == FileRead::ReadFailed) why = "cannot be read";
-    std::string content(bytes.begin(), bytes.end());
-    if (read != FileRead::Done || !takeText(content, why) || !markersStandAlone(content, why) ||
-        !marginLinesAreKeys(content, why))
-        return YamlFileRead::Refused;
+    if (read != FileRead::Done) return YamlFileRead::Refused;
+    return openYamlText(std::string(bytes.begin(), bytes.end()), storage, why, parseLimit);
+}
+
+YamlFileRead openYamlText(std::string content, cv::FileStorage& storage, std::string& why,
+                          std::chrono::milliseconds parseLimit)
+{
+    if (!takeText(content, why)) return YamlFileRead::Refused;
     if (content.find_first_not_of(" \t\r\n") == std::string::npos) return YamlFileRead::Missing;
     if (!parsesInTime(content, parseLimit, why)) return YamlFileRead::Refused;
     storage.open(content, cv::FileStorage::READ | cv::FileStorage::MEMORY);

@@ -11,8 +11,7 @@
 //
 // OpenCV's YAML reader trusts its input: binary bytes can make it throw exceptions of every
 // kind, and some malformed texts make it loop for ever or crash. A file is therefore read here
-// first and handed to OpenCV only when it is text of a sensible size without the constructs
-// known to hang it. Calibration text from the camera's flash arrives padded with zero bytes;
+// first and handed to OpenCV only when it is text of a sensible size. Calibration text from the camera's flash arrives padded with zero bytes;
 // that padding is dropped, a zero byte inside the text refuses the file. The text is then
 // parsed once in a child process with a time limit: one that does not parse there in time,
 // or crashes the parser, is refused, so every read ends and the caller's state is untouched.
@@ -34,6 +33,10 @@ enum class YamlFileRead {
 // `parseLimit` plus the time of one honest parse. OpenCV's parser runs here and throws what
 // it throws on text that is not valid YAML.
 YamlFileRead openYamlFile(const std::string& path, cv::FileStorage& storage, std::string& why,
+                          std::chrono::milliseconds parseLimit = yamlParseLimit);
+
+// The same for a text already in memory (a calibration block read from the camera's flash).
+YamlFileRead openYamlText(std::string content, cv::FileStorage& storage, std::string& why,
                           std::chrono::milliseconds parseLimit = yamlParseLimit);
 
 // Writes `text` as the whole content of `path`. A regular file (or a new one) is written

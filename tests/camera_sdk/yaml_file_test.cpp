@@ -13,6 +13,7 @@
 #include <future>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "bounded_wait.h"
 #include "exposed_camera.h"
@@ -94,11 +95,18 @@ std::string reasonLine(bool calibration, const std::string& path, const std::str
     return (calibration ? "Calibration file " : "Configuration file ") + path + " " + reason + "!\n";
 }
 
-// Texts on which OpenCV's reader never returns although every check of the text passes them:
-// an indented first entry, then a less indented key with dashes and a comma.
-const char* const kUnendingTexts[] = {
+// Texts on which OpenCV's reader never returns: dashes in a key after an indented entry, a
+// document marker with more on its line, "---" inside a line (the fuzzer's finds among them).
+const std::string kUnendingTexts[] = {
     "%YAML:1.0\n  a: 1\n d-,-: x\nL: 1\n",
     "%YAML:1.0\n---\n  a: 1\n d-,-t: x\n L\n",
+    "%YAML:1.0\n---\n  s: 1\n x d-\n ",
+    "%YAML:1.0\n---J%YAML:1.0\n\nLo---\nL",
+    "%YAML:1.0\n--- J:1.4\n\nLo--\nL",
+    "%YAML:1.0\n a: 1\nd---\n x\n",
+    "%YAML:1.0\n ols: 1\nd---t: d\n \x9e\x9e&\x9eo-l--\nL",
+    "%YAML:1.0\n a: 1\nd-,-t: x\nL",
+    "%YAML:1.0\n ol: 1\n\xd3" "d--\xfc\xfc\xfc-t: d\n \x9e\x9e&\x9eo",
 };
 
 // openYamlFile on a thread of its own, bounded: a read that never returns fails the test.
@@ -128,19 +136,6 @@ TEST(YamlFileTest, FilesTheReaderCannotUseAreRefusedByBothReaders)
         {"binary bytes", std::string("%YAML:1.0\n---\nA: \x01\x02\x7f\n"), "is not a text file"},
         {"more than a configuration can hold", "%YAML:1.0\n---\n" + std::string(64 * 1024, '#') + "\n",
          "is larger than 65536 bytes"},
-        // OpenCV's reader never returns from these texts.
-        {"a document marker with a directive on its line", "%YAML:1.0\n---J%YAML:1.0\n\nLo---\nL",
-         "has more than a document marker on a \"---\" line"},
-        {"a document marker with a key on its line", "%YAML:1.0\n--- J:1.4\n\nLo--\nL",
-         "has more than a document marker on a \"---\" line"},
-        {"dashes inside a key", "%YAML:1.0\n a: 1\nd---\n x\n", "has \"---\" inside a line"},
-        {"dashes inside a key, as the fuzzer found them", "%YAML:1.0\n ols: 1\nd---t: d\n \x9e\x9e&\x9eo-l--\nL",
-         "has \"---\" inside a line"},
-        {"dashes and a comma in a key at the margin", "%YAML:1.0\n a: 1\nd-,-t: x\nL",
-         "has a line at the left margin that is not a \"key:\" entry"},
-        {"dashes and other bytes in a key, as the fuzzer found them",
-         "%YAML:1.0\n ol: 1\n\xd3" "d--\xfc\xfc\xfc-t: d\n \x9e\x9e&\x9eo",
-         "has a line at the left margin that is not a \"key:\" entry"},
     };
     for (const bool calibration : {false, true}) {
         for (const Case& c : cases) {
@@ -177,6 +172,19 @@ TEST(YamlFileTest, TextPaddedWithZeroBytesIsRead)
         text.resize(4096, '\0');
         TempDir dir;
         const Reading reading = readWith(calibration, dir.write("calib.AbC123", text));
+        EXPECT_TRUE(reading.loaded);
+        EXPECT_EQ(reading.err, "");
+    }
+}
+
+// A key the camera does not use may be any YAML key, dashes and all.
+TEST(YamlFileTest, KeysWithDashesBesideTheCamerasAreRead)
+{
+    for (const bool calibration : {false, true}) {
+        SCOPED_TRACE(calibration ? "calibration" : "configuration");
+        const std::string text = (calibration ? calibrationText() : configText()) + "my-note: 1\nold---value: 2\n";
+        TempDir dir;
+        const Reading reading = readWith(calibration, dir.write("file.yaml", text));
         EXPECT_TRUE(reading.loaded);
         EXPECT_EQ(reading.err, "");
     }
@@ -255,24 +263,24 @@ TEST(YamlFileTest, SaveThroughALinkReplacesTheFileItNames)
 // message tells the limit.
 TEST(YamlFileTest, TextTheParserNeverLeavesIsRefusedAtTheTimeLimit)
 {
-    struct Limit {
+    struct Case {
+        std::string text;
         std::chrono::milliseconds limit;
         const char* why;
     };
-    const Limit limits[] = {
-        {std::chrono::milliseconds(300), "cannot be parsed within 300 ms"},
-        {std::chrono::milliseconds(1000), "cannot be parsed within 1 s"},
-    };
-    for (const char* text : kUnendingTexts) {
-        for (const Limit& limit : limits) {
-            SCOPED_TRACE(text + std::string(" within ") + limit.why);
-            TempDir dir;
-            cv::FileStorage storage;
-            std::string why;
-            EXPECT_EQ(boundedOpen(dir.write("file.yaml", text), storage, why, limit.limit), YamlFileRead::Refused);
-            EXPECT_EQ(why, limit.why);
-            EXPECT_FALSE(storage.isOpened());
-        }
+    std::vector<Case> cases;
+    for (const std::string& text : kUnendingTexts) {
+        cases.push_back({text, std::chrono::milliseconds(300), "cannot be parsed within 300 ms"});
+    }
+    cases.push_back({kUnendingTexts[0], std::chrono::milliseconds(1000), "cannot be parsed within 1 s"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " within " + c.why);
+        TempDir dir;
+        cv::FileStorage storage;
+        std::string why;
+        EXPECT_EQ(boundedOpen(dir.write("file.yaml", c.text), storage, why, c.limit), YamlFileRead::Refused);
+        EXPECT_EQ(why, c.why);
+        EXPECT_FALSE(storage.isOpened());
     }
 }
 
