@@ -1,5 +1,6 @@
 #include "calibration_block.h"
 
+#include <algorithm>
 #include <string>
 
 #include <opencv2/core.hpp>
@@ -23,4 +24,12 @@ bool holdsCalibration(const std::vector<uint8_t>& bytes)
         // OpenCV's reader throws more than cv::Exception on malformed input.
         return false;
     }
+}
+
+bool blankBlock(const std::vector<uint8_t>& block)
+{
+    const auto all = [&block](uint8_t value) {
+        return std::all_of(block.begin(), block.end(), [value](uint8_t byte) { return byte == value; });
+    };
+    return all(0x00) || all(0xFF);
 }

@@ -15,4 +15,8 @@ constexpr size_t kCalibrationBlockSize = 4096;
 // by the loader's rules.
 bool holdsCalibration(const std::vector<uint8_t>& bytes);
 
+// Whether a block read from the flash is erased (every byte 0xFF) or empty (every byte 0):
+// anything else may be the camera's calibration, even one its loader would not take.
+bool blankBlock(const std::vector<uint8_t>& block);
+
 #endif

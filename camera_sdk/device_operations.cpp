@@ -123,9 +123,11 @@ bool UpdateFirmware::run(pDevice_Point point, const info_camera_os& info)
            static_cast<double>(size) / 1024.0);
 
     // The download erases the area that holds the calibration block: keep it to put it back.
+    // Whatever the block held is kept, not only what the loader takes: the factory's
+    // calibration may be one a later loader reads, and losing it cannot be undone.
     std::vector<uint8_t> kept;
     sendAccessCode(point, AccessCode::Read);
-    const bool keep = readBlock(point, kept) && holdsCalibration(kept);
+    const bool keep = readBlock(point, kept) && !blankBlock(kept);
     const std::string location = info.location;
     const std::string node = info.device;
 

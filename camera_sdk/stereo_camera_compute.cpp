@@ -20,6 +20,9 @@ namespace {
 // the next, so the thread never spins a core.
 constexpr useconds_t failedPassBackoffUs = 5000;
 
+// Six frame intervals at 30 fps: a device that sends nothing for that long has stalled.
+constexpr std::chrono::milliseconds stalledCaptureWake{200};
+
 int64_t threadCpuNs()
 {
     timespec now;
@@ -56,12 +59,28 @@ bool StereoCamera::stopStereoCompute()
     { std::lock_guard<std::mutex> lock(m_computeMutex); }
     m_computeCond.notify_all();
     if (!m_computeThread) return true;
-    // Wake the lanes where they wait for a captured pair (the device may deliver nothing for
-    // a while) until the loop has ended: a lane that saw the flag still set just before it
-    // was cleared starts its wait after a single wake-up and would miss it.
+    // A lane waiting for a captured pair ends with the next pair. Only when the device has
+    // delivered nothing for a while are the capture waiters woken, again and again until the
+    // loop has ended: a lane that saw the flag still set just before it was cleared may start
+    // its wait after any single wake-up. While pairs come, the program's own capture getters
+    // are never sent away.
+    uint64_t seen = 0;
+    auto lastPair = std::chrono::steady_clock::now();
     while (m_computeLoopRunning) {
-        wakeCaptureWaiters();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        uint64_t published;
+        {
+            std::lock_guard<std::mutex> lock(m_captureMutex);
+            published = m_captureSeq;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (published != seen) {
+            seen = published;
+            lastPair = now;
+        } else if (now - lastPair >= stalledCaptureWake) {
+            wakeCaptureWaiters();
+            lastPair = now;
+        }
     }
     m_computeThread->join();
     m_computeThread.reset();

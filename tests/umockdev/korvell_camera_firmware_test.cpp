@@ -156,6 +156,41 @@ TEST(FirmwareUpdate, ImageCarryingACalibrationKeepsIts)
     EXPECT_EQ(bench.Block(), own);
 }
 
+// A block the loader would not take is still the camera's: the update puts it back as it was.
+TEST(FirmwareUpdate, BlocksTheLoaderRefusesAreKeptToo)
+{
+    std::vector<uint8_t> bigSerial = rigCalibrationBlock();
+    const std::string serial = "SerialNumber: !!opencv-matrix";
+    const auto at = std::search(bigSerial.begin(), bigSerial.end(), serial.begin(), serial.end());
+    ASSERT_NE(at, bigSerial.end());
+    const std::string data = "data: [ 0. ]";
+    const auto value = std::search(at, bigSerial.end(), data.begin(), data.end());
+    ASSERT_NE(value, bigSerial.end());
+    const std::string beyondInt = "data: [ 3.e+10 ]";
+    bigSerial.erase(value, value + data.size());
+    bigSerial.insert(bigSerial.begin() + (value - bigSerial.begin()), beyondInt.begin(), beyondInt.end());
+    bigSerial.resize(4096);
+    std::vector<uint8_t> trailingByte = rigCalibrationBlock();
+    trailingByte.back() = 0xA5;
+    const struct {
+        const char* what;
+        std::vector<uint8_t> block;
+    } cases[] = {{"a serial number beyond int", bigSerial}, {"a byte after the zero padding", trailingByte}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.block.size(), 4096u);
+        UpdateBench bench(kRoads[1]);
+        std::copy(c.block.begin(), c.block.end(), bench.camera.isp.flash().bytes().begin() + bench.calibrationAddress);
+        bench.camera.boot.returnsAfterScans(1);
+        const FirmwareBytes image = kRoads[1].image();
+        const std::string path = bench.Write(image);
+        std::string out, err;
+        EXPECT_TRUE(bench.Update(path, out, err));
+        EXPECT_EQ(out, readMessage(path, image.size()) + "Start Updating Firmware ...\ndone!" + kRestored);
+        EXPECT_EQ(bench.Block(), c.block);
+    }
+}
+
 // A flash without calibration before the update gets none written afterwards.
 TEST(FirmwareUpdate, NothingIsWrittenBackWhenTheFlashHeldNoCalibration)
 {

@@ -250,6 +250,45 @@ TEST(StereoComputeTest, StopEndsALaneThatStartsWaitingAfterTheStop)
     EXPECT_TRUE(stop.get());
 }
 
+// A lane still busy with its pair when compute stops (a slow derived getter here, a slow
+// match on the robot), while the camera delivers at 30 fps.
+class SlowLaneCamera : public ExposedCamera {
+public:
+    SlowLaneCamera() : ExposedCamera(0) {}
+    using ExposedCamera::getRectStereoFrame;
+    bool getRectStereoFrame(cv::Mat& left, cv::Mat& right, cv::Mat& rectFirst,
+                            std::chrono::microseconds& timestamp) override
+    {
+        const bool got = ExposedCamera::getRectStereoFrame(left, right, rectFirst, timestamp);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        return got;
+    }
+};
+
+TEST(StereoComputeTest, StoppingComputeSendsNoCaptureGetterAwayWhilePairsCome)
+{
+    SlowLaneCamera camera;
+    camera.m_log->setLogLevel(-1);
+    prepareRigCamera(camera, cv::Size(1856, 800), 30);
+    ASSERT_TRUE(camera.startCapture(false, false));
+    std::atomic<bool> reading{true};
+    std::atomic<int> frames{0}, refusals{0};
+    std::thread reader([&] {
+        cv::Mat frame;
+        std::chrono::microseconds timestamp(0);
+        while (reading) (camera.getRawFrame(frame, timestamp) ? frames : refusals)++;
+    });
+    ASSERT_TRUE(camera.startStereoCompute());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(camera.stopStereoCompute());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    reading = false;
+    reader.join();
+    camera.stopCapture();
+    EXPECT_GT(frames, 0);
+    EXPECT_EQ(refusals, 0) << "a frame getter of the program returned false while capture ran";
+}
+
 TEST(StereoComputeTest, PipelineKeepsUpWithAPacedCamera)
 {
     ExposedCamera camera(0);
