@@ -99,6 +99,15 @@ public:
     TempDir files;
 };
 
+// Where the rig's block holds its serial number's value, "data: [ 0. ]".
+std::vector<uint8_t>::iterator serialValue(std::vector<uint8_t>& block)
+{
+    const std::string serial = "SerialNumber: !!opencv-matrix";
+    const auto at = std::search(block.begin(), block.end(), serial.begin(), serial.end());
+    const std::string data = "data: [ 0. ]";
+    return std::search(at, block.end(), data.begin(), data.end());
+}
+
 }  // namespace
 
 // Each road downloads the image, shows its progress, and the camera keeps its calibration:
@@ -141,11 +150,7 @@ TEST(FirmwareUpdate, ImageCarryingACalibrationKeepsIts)
     FirmwareBytes image = kRoads[0].image();
     // The rig's calibration with another serial number, as the image's own.
     std::vector<uint8_t> own = rigCalibrationBlock();
-    const std::string serial = "SerialNumber: !!opencv-matrix";
-    const auto at = std::search(own.begin(), own.end(), serial.begin(), serial.end());
-    ASSERT_NE(at, own.end());
-    const std::string data = "data: [ 0. ]";
-    const auto value = std::search(at, own.end(), data.begin(), data.end());
+    const auto value = serialValue(own);
     ASSERT_NE(value, own.end());
     *(value + 8) = '7';
     std::copy(own.begin(), own.end(), image.begin() + bench.calibrationAddress);
@@ -160,14 +165,10 @@ TEST(FirmwareUpdate, ImageCarryingACalibrationKeepsIts)
 TEST(FirmwareUpdate, BlocksTheLoaderRefusesAreKeptToo)
 {
     std::vector<uint8_t> bigSerial = rigCalibrationBlock();
-    const std::string serial = "SerialNumber: !!opencv-matrix";
-    const auto at = std::search(bigSerial.begin(), bigSerial.end(), serial.begin(), serial.end());
-    ASSERT_NE(at, bigSerial.end());
-    const std::string data = "data: [ 0. ]";
-    const auto value = std::search(at, bigSerial.end(), data.begin(), data.end());
+    const auto value = serialValue(bigSerial);
     ASSERT_NE(value, bigSerial.end());
     const std::string beyondInt = "data: [ 3.e+10 ]";
-    bigSerial.erase(value, value + data.size());
+    bigSerial.erase(value, value + 12);
     bigSerial.insert(bigSerial.begin() + (value - bigSerial.begin()), beyondInt.begin(), beyondInt.end());
     bigSerial.resize(4096);
     std::vector<uint8_t> trailingByte = rigCalibrationBlock();
