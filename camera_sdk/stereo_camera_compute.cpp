@@ -68,19 +68,22 @@ bool StereoCamera::stopStereoCompute()
     auto lastPair = std::chrono::steady_clock::now();
     while (m_computeLoopRunning) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        uint64_t published;
-        {
-            std::lock_guard<std::mutex> lock(m_captureMutex);
-            published = m_captureSeq;
-        }
         const auto now = std::chrono::steady_clock::now();
-        if (published != seen) {
-            seen = published;
-            lastPair = now;
-        } else if (now - lastPair >= stalledCaptureWake) {
-            wakeCaptureWaiters();
-            lastPair = now;
+        bool woke = false;
+        {
+            // Checked and woken under one lock: no pair is published in between, so the
+            // wake-up never follows a fresh pair.
+            std::lock_guard<std::mutex> lock(m_captureMutex);
+            if (m_captureSeq != seen) {
+                seen = m_captureSeq;
+                lastPair = now;
+            } else if (now - lastPair >= stalledCaptureWake) {
+                ++m_captureWakeups;
+                lastPair = now;
+                woke = true;
+            }
         }
+        if (woke) m_captureCond.notify_all();
     }
     m_computeThread->join();
     m_computeThread.reset();

@@ -272,30 +272,38 @@ TEST(StereoComputeTest, StoppingComputeSendsNoCaptureGetterAwayWhilePairsCome)
     prepareRigCamera(camera, cv::Size(1856, 800), 30);
     ASSERT_TRUE(camera.startCapture(false, false));
     std::atomic<bool> reading{true};
-    // Gaps of 150 ms or more between frames: on a loaded machine the device may stall, and a
-    // stalled device is when the stop wakes the waiters.
+    // Refusals that come 150 ms or more after the publication of the last frame received: on
+    // a loaded machine the device may stall, and a stalled device is when the stop wakes the
+    // waiters.
     std::atomic<int> frames{0}, refusals{0}, stalls{0};
     std::thread reader([&] {
         cv::Mat frame;
-        std::chrono::microseconds timestamp(0);
-        std::chrono::steady_clock::time_point last{};  // of the last frame, none yet
+        std::chrono::microseconds timestamp(0), published(0);
         while (reading) {
-            const bool got = camera.getRawFrame(frame, timestamp);
-            const auto now = std::chrono::steady_clock::now();
-            if (frames > 0 && now - last >= std::chrono::milliseconds(150)) ++stalls;
-            if (got) last = now;
-            (got ? frames : refusals)++;
+            if (camera.getRawFrame(frame, timestamp)) {
+                published = timestamp;
+                ++frames;
+                continue;
+            }
+            ++refusals;
+            const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::system_clock::now().time_since_epoch());
+            if (frames > 0 && now - published >= std::chrono::milliseconds(150)) ++stalls;
         }
     });
     ASSERT_TRUE(camera.startStereoCompute());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Stop once pairs flow and a lane is busy with one.
+    for (int waited = 0; frames < 3 && waited < 10000; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(camera.stopStereoCompute());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     reading = false;
     reader.join();
     camera.stopCapture();
     EXPECT_GT(frames, 0);
-    EXPECT_LE(refusals, stalls) << "a frame getter of the program returned false while pairs came";
+    EXPECT_EQ(refusals, stalls) << "a frame getter of the program returned false while pairs came";
 }
 
 TEST(StereoComputeTest, PipelineKeepsUpWithAPacedCamera)
