@@ -206,7 +206,6 @@ private:
     // Wait under the held lock for the next publication; false when its loop stopped first.
     bool waitCapturePublication(std::unique_lock<std::mutex>& lock);
     bool waitComputePublication(std::unique_lock<std::mutex>& lock);
-    void wakeCaptureWaiters();
     bool rectifyTablesReady() const;
     // Without rectification tables: empties the outputs, writes one error line, true.
     bool tablesMissing(std::initializer_list<cv::Mat*> outputs);

@@ -56,13 +56,12 @@ bool StereoCamera::loadCalibParams(std::string file)
         if (!values.complete()) {
             // The calibration becomes what the file holds, so a camera told to load an
             // incomplete (or missing) file builds no tables from an older one: an absent value
-            // empties its member, and so does one that cannot be used. The two numbers stay.
+            // empties its member, and so does one that cannot be used (yamlMatrix leaves the
+            // output empty then). The two numbers stay.
             for (size_t k = 0; k < keyCount; ++k) {
                 const CalibShape& shape = *kCalibMatrixKeys[k].shape;
                 cv::Mat usable;
-                if (values.matrices[k].empty() || !yamlMatrix(values.matrices[k], shape.rows, shape.cols, usable)) {
-                    usable.release();
-                }
+                yamlMatrix(values.matrices[k], shape.rows, shape.cols, usable);
                 this->*keys[k].member = usable;
             }
             return false;

@@ -192,15 +192,6 @@ bool StereoCamera::stopCapture()
     return true;
 }
 
-void StereoCamera::wakeCaptureWaiters()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_captureMutex);
-        ++m_captureWakeups;
-    }
-    m_captureCond.notify_all();
-}
-
 bool StereoCamera::waitCapturePublication(std::unique_lock<std::mutex>& lock)
 {
     const uint64_t seen = m_captureSeq;
