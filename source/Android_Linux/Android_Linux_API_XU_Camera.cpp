@@ -98,11 +98,13 @@ const char* Android_Linux_API_XU_Camera::get_error_info()
 
 uint32_t Android_Linux_API_XU_Camera::V4L2_DownLoad_FW_File(const char* Device_Path, const char* FW_PATH)
 {
-    // One open, no symlink followed, no wait on a FIFO; everything after looks at what was
-    // opened, never at the name again.
-    const Descriptor file(::open(FW_PATH, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC), false);
+    // One open, and everything after looks at what was opened, never at the name again. A
+    // link is followed (firmware is often shipped as a link to the release file); non-blocking,
+    // so a FIFO named here is refused below instead of holding the call until a writer comes.
+    const Descriptor file(::open(FW_PATH, O_RDONLY | O_NONBLOCK | O_CLOEXEC), false);
     if (file.get() < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
+        // Nothing at the end of the name: missing, a dangling link or a loop of links.
+        if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) {
             return_str = "FW not Exist!";
             return FW_Not_Exist;
         }
@@ -110,7 +112,7 @@ uint32_t Android_Linux_API_XU_Camera::V4L2_DownLoad_FW_File(const char* Device_P
         return FW_Open_Error;
     }
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::fstat(file.get(), &status) != 0) {
         return_str = "FW State Anomaly!";
         return FW_State_Anomaly;
     }
@@ -118,10 +120,16 @@ uint32_t Android_Linux_API_XU_Camera::V4L2_DownLoad_FW_File(const char* Device_P
         return_str = "FW Check Length Error!";
         return FW_Check_Length_Error;
     }
+    // Only a regular file holds an image to map: a directory, a device or a FIFO is refused
+    // before anything is read from it, as is an empty file.
+    if (!S_ISREG(status.st_mode) || status.st_size == 0) {
+        return_str = "FW MAP ERROR!";
+        return FW_MAP_ERROR;
+    }
     // Read into memory rather than mapped: a file shortened while it is read gives an error
     // here instead of a fault in the middle of the download.
     std::vector<uint8_t> image(static_cast<size_t>(status.st_size));
-    if (image.empty() || !Read_All(file.get(), image)) {
+    if (!Read_All(file.get(), image)) {
         return_str = "FW MAP ERROR!";
         return FW_MAP_ERROR;
     }

@@ -149,6 +149,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ChipFile{"SPCA2650", spca2650Chip, Sized(Make_2650(), 0x34001), 1024, 0x40000, {0x20D8, 0xA5}}),
     [](const ::testing::TestParamInfo<ChipFile>& info) { return info.param.chip; });
 
+// A symbolic link named name in the folder, pointing at target.
+std::string Link(const TempDir& files, const std::string& name, const std::string& target)
+{
+    const std::string link = files.file(name);
+    EXPECT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    return link;
+}
+
 // Failures found before any device is touched, in the order the download checks them.
 struct FileFailure {
     const char* what;
@@ -160,12 +168,14 @@ struct FileFailure {
 class FileDownloadFailure : public FileDownload, public ::testing::WithParamInterface<FileFailure> {
 public:
     static std::string Missing(FileDownload&, const TempDir& files) { return files.file("absent.bin"); }
-    static std::string Symlink(FileDownload& test, const TempDir& files)
+    static std::string DanglingLink(FileDownload&, const TempDir& files)
     {
-        const std::string target = test.Image("target.bin", Sized(Make_2610(), 40000));
-        const std::string link = files.file("link.bin");
-        EXPECT_EQ(symlink(target.c_str(), link.c_str()), 0);
-        return link;
+        return Link(files, "current.bin", files.file("removed-release.bin"));
+    }
+    static std::string LinkLoop(FileDownload&, const TempDir& files)
+    {
+        Link(files, "b.bin", files.file("a.bin"));
+        return Link(files, "a.bin", files.file("b.bin"));
     }
     static std::string Fifo(FileDownload&, const TempDir& files)
     {
@@ -173,7 +183,16 @@ public:
         EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
         return path;
     }
+    static std::string LinkToFifo(FileDownload& test, const TempDir& files)
+    {
+        return Link(files, "current.bin", Fifo(test, files));
+    }
     static std::string Directory(FileDownload&, const TempDir& files) { return files.path(); }
+    static std::string LinkToDirectory(FileDownload&, const TempDir& files)
+    {
+        return Link(files, "current.bin", files.path());
+    }
+    static std::string Device(FileDownload&, const TempDir&) { return "/dev/null"; }
     static std::string TooLong(FileDownload& test, const TempDir&)
     {
         return test.Image("long.bin", FirmwareBytes(524289, 0x89));
@@ -215,17 +234,61 @@ TEST_P(FileDownloadFailure, GivesItsCodeAndTextWithoutOpeningTheDevice)
 INSTANTIATE_TEST_SUITE_P(
     InOrder, FileDownloadFailure,
     ::testing::Values(FileFailure{"missing", 32, "FW not Exist!", FileDownloadFailure::Missing},
-                      FileFailure{"symlink", 36, "FW Open Error!", FileDownloadFailure::Symlink},
-                      FileFailure{"fifo", 37, "FW State Anomaly!", FileDownloadFailure::Fifo},
-                      FileFailure{"directory", 37, "FW State Anomaly!", FileDownloadFailure::Directory},
+                      FileFailure{"dangling_link", 32, "FW not Exist!", FileDownloadFailure::DanglingLink},
+                      FileFailure{"link_loop", 32, "FW not Exist!", FileDownloadFailure::LinkLoop},
                       FileFailure{"bytes_524289", 35, "FW Check Length Error!", FileDownloadFailure::TooLong},
                       FileFailure{"empty", 38, "FW MAP ERROR!", FileDownloadFailure::Empty},
+                      FileFailure{"fifo", 38, "FW MAP ERROR!", FileDownloadFailure::Fifo},
+                      FileFailure{"link_to_fifo", 38, "FW MAP ERROR!", FileDownloadFailure::LinkToFifo},
+                      FileFailure{"directory", 38, "FW MAP ERROR!", FileDownloadFailure::Directory},
+                      FileFailure{"link_to_directory", 38, "FW MAP ERROR!", FileDownloadFailure::LinkToDirectory},
+                      FileFailure{"device", 38, "FW MAP ERROR!", FileDownloadFailure::Device},
                       FileFailure{"bytes_524288", 33, "FW Not Supprot", FileDownloadFailure::Longest},
                       FileFailure{"foreign", 33, "FW Not Supprot", FileDownloadFailure::Foreign},
                       FileFailure{"image_longer_than_its_chips", 33, "FW Not Supprot",
                                   FileDownloadFailure::Oversized2610},
                       FileFailure{"check_fails", 34, "Fw Check Fail", FileDownloadFailure::Unchecked}),
     [](const ::testing::TestParamInfo<FileFailure>& info) { return info.param.what; });
+
+// Firmware shipped as a link to the release file: the image behind the link goes into the
+// flash.
+struct LinkedFile {
+    const char* what;
+    // The name to download, made in the folder for the release file at `release`.
+    std::string (*make)(const TempDir& files, const std::string& release);
+};
+
+class FileDownloadThroughLink : public FileDownload, public ::testing::WithParamInterface<LinkedFile> {
+public:
+    static std::string Absolute(const TempDir& files, const std::string& release)
+    {
+        return Link(files, "current.bin", release);
+    }
+    static std::string Relative(const TempDir& files, const std::string&)
+    {
+        return Link(files, "current.bin", "release-1.2.bin");
+    }
+    static std::string LinkToLink(const TempDir& files, const std::string& release)
+    {
+        return Link(files, "latest.bin", Absolute(files, release));
+    }
+};
+
+TEST_P(FileDownloadThroughLink, DownloadsTheImageBehindIt)
+{
+    Plug(spca2620Chip(kAllCapabilities));
+    const FirmwareBytes image = Sized(Make_2610(), 40000);
+    const std::string name = GetParam().make(files, Image("release-1.2.bin", image));
+    EXPECT_EQ(Download("/dev/video0", name), 0u);
+    EXPECT_TRUE(FlashHolds(image, 0x10000));
+    EXPECT_STREQ(api.get_error_info(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, FileDownloadThroughLink,
+                         ::testing::Values(LinkedFile{"absolute", FileDownloadThroughLink::Absolute},
+                                           LinkedFile{"relative", FileDownloadThroughLink::Relative},
+                                           LinkedFile{"link_to_link", FileDownloadThroughLink::LinkToLink}),
+                         [](const ::testing::TestParamInfo<LinkedFile>& info) { return info.param.what; });
 
 TEST_F(FileDownload, DeviceThatIsNoCameraNodeGives517AndOneErrorLine)
 {
