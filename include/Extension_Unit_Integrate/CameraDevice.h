@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
-#include "Linux_V4L2_Enum/V4L2_Device_Enum.h"
 #include "Extension_Unit/XU_Types.h"
+#include "Linux_V4L2_Enum/V4L2_Device_Enum.h"
+#include "List_Container/List_Container.h"
 
 // The device set: for every recognised camera, in scan order, its protocol object, its
 // device record and the open descriptor of its video node. The set owns all three; emptying

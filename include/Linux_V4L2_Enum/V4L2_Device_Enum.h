@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "Extension_Unit_Class/Extension_Unit_Base_Protocol.h"
-#include "Linux_V4L2_Enum/List_Container.h"
+#include "List_Container/List_Container.h"
 
 struct udev;
 struct udev_monitor;
