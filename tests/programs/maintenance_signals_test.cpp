@@ -27,18 +27,18 @@ const Interruption kInterruptions[] = {{"Sighup", SIGHUP},   {"Sigint", SIGINT},
 
 class HeldDuringFlashWrite : public MaintenanceTool, public ::testing::WithParamInterface<Interruption> {
 protected:
-    // Runs the tool and interrupts it when the camera takes the query (unit 4, selector, SET_CUR)
-    // for the nth time since the tool started.
+    // Runs the tool and interrupts it when the camera takes the query (unit 4, selector, SET_CUR
+    // unless another query code is given) for the nth time since the tool started.
     ProgramResult RunInterrupted(const std::string& program, const std::vector<std::string>& args,
-                                 uint8_t selector, int nth)
+                                 uint8_t selector, int nth, uint8_t code = 0x01)
     {
         const Interruption& interruption = GetParam();
         ProgramRun run(programPath(program), args, work.path(), {},
                        interruption.signal == 0 ? ProgramOutput::Pipe : ProgramOutput::File);
         {
             auto hold = machine.camera().lockModels();
-            machine.chip().watchQueries([&, selector, nth](uint8_t unit, uint8_t sel, uint8_t query) {
-                if (unit != 4 || sel != selector || query != 0x01 || ++seen != nth) return;
+            machine.chip().watchQueries([&, selector, nth, code](uint8_t unit, uint8_t sel, uint8_t query) {
+                if (unit != 4 || sel != selector || query != code || ++seen != nth) return;
                 if (interruption.signal == 0) run.closeOutputPipe();
                 else ::kill(run.processId(), interruption.signal);
             });
@@ -65,6 +65,8 @@ protected:
 
     std::atomic<int> seen{0};
 };
+
+std::string caseName(const ::testing::TestParamInfo<Interruption>& info) { return info.param.name; }
 
 }  // namespace
 
@@ -98,7 +100,22 @@ TEST_P(HeldDuringFlashWrite, CalibrationWrite)
     EXPECT_TRUE(WholeFlash() == expected) << "the new calibration in its block, nothing else touched";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, HeldDuringFlashWrite, ::testing::ValuesIn(kInterruptions),
-                         [](const ::testing::TestParamInfo<Interruption>& info) {
-                             return std::string(info.param.name);
-                         });
+// Before the flash is written (here while the tool reads the calibration block as its camera
+// is made) a signal acts at once, as it does on any program: nothing is held for the whole run.
+class ActsBeforeTheWrite : public HeldDuringFlashWrite {};
+
+TEST_P(ActsBeforeTheWrite, FirmwareUpdate)
+{
+    const std::string path = WriteFile("firmware.bin", ImageWithBlock(filledBlock(0xFF)));
+    const std::vector<uint8_t> before = WholeFlash();
+    const ProgramResult result = RunInterrupted("flash_firmware", {"0", path}, 15, 1, 0x81);
+    ASSERT_GE(seen, 1);
+    EXPECT_FALSE(result.exited) << "status " << result.status << "\n" << result.err;
+    EXPECT_EQ(result.signal, GetParam().signal);
+    EXPECT_TRUE(WholeFlash() == before) << "nothing was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, HeldDuringFlashWrite, ::testing::ValuesIn(kInterruptions), caseName);
+// Every signal but the closed pipe, which takes a write to the output to show.
+INSTANTIATE_TEST_SUITE_P(Signals, ActsBeforeTheWrite, ::testing::ValuesIn(kInterruptions, kInterruptions + 4),
+                         caseName);
