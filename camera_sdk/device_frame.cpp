@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "flash_write_hold.h"
+
 namespace {
 
 // The device points of one scan, released on every path.
@@ -32,14 +34,22 @@ private:
 
 }  // namespace
 
-bool runOnCameraAtNode(int deviceNode, DeviceOperation* operation)
+FrameOutcome runOnNode(int deviceNode, DeviceOperation* operation)
 {
     const std::string wanted = "/dev/video" + std::to_string(deviceNode);
     const FrameOutcome outcome =
         runOnMatchingCamera([&wanted](const info_camera_os& info) { return wanted == info.device; }, operation);
     if (outcome == FrameOutcome::NoCamera)
         printf("Cannot detect any korvell camera!\n");
-    return outcome != FrameOutcome::NoCamera && outcome != FrameOutcome::Failed;
+    return outcome;
+}
+
+bool runOnCameraAtNode(int deviceNode, DeviceOperation* operation)
+{
+    const FrameOutcome outcome = runOnNode(deviceNode, operation);
+    if (operation != nullptr)
+        actOnHeldSignal(operation->heldSignal());
+    return frameResult(outcome);
 }
 
 FrameOutcome runOnMatchingCamera(const std::function<bool(const info_camera_os&)>& matches,

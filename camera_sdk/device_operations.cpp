@@ -10,13 +10,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <algorithm>
 
 #include "Extension_Unit_Class/Access_Settings.h"
 #include "calibration_block.h"
+#include "calibration_copy.h"
 #include "file_bytes.h"
+#include "flash_write_hold.h"
 
 namespace {
 
@@ -37,6 +38,10 @@ void sendAccessCode(pDevice_Point point, AccessCode which)
 // Searches for a camera that restarts after a download, one a second.
 constexpr int kSearchAttempts = 30;
 
+// The largest image a chip takes: the SPCA2650's image area of 256 KB. A larger file is no
+// image for any camera and is refused before it is read.
+constexpr size_t kLargestFirmwareImage = 0x40000;
+
 bool readBlock(pDevice_Point point, std::vector<uint8_t>& block)
 {
     block.assign(kCalibrationBlockSize, 0);
@@ -52,19 +57,22 @@ bool writeBlock(pDevice_Point point, std::vector<uint8_t> block)
     return readBlock(point, readBack) && readBack == block;
 }
 
-// After a download, on the camera found again at its USB location: the block is written back
-// unless the new image brought a calibration of its own there.
+// After a download, on the camera found again at its USB location. The download rewrites the
+// block from the image: bytes the image carries there are its own and stay; only a block the
+// download left blank gets the kept one back.
 class RestoreCalibration : public DeviceOperation {
 public:
-    enum class Outcome { CameraGone, Intact, Restored, Failed };
+    enum class Outcome { CameraGone, FromImage, Restored, Failed };
 
     explicit RestoreCalibration(const std::vector<uint8_t>& kept) : kept(kept) {}
     bool run(pDevice_Point point, const info_camera_os&) override
     {
         std::vector<uint8_t> now;
         sendAccessCode(point, AccessCode::Read);
-        if (readBlock(point, now) && (now == kept || holdsCalibration(now)))
-            outcome = Outcome::Intact;
+        if (!readBlock(point, now))
+            outcome = Outcome::Failed;
+        else if (!blankBlock(now))
+            outcome = Outcome::FromImage;
         else
             outcome = writeBlock(point, kept) ? Outcome::Restored : Outcome::Failed;
         return true;
@@ -74,6 +82,52 @@ public:
 private:
     const std::vector<uint8_t>& kept;
 };
+
+std::string serialNumberOf(pDevice_Point point)
+{
+    auto strings = std::make_unique<info_camera_String>();
+    Camera_Get_Info_String_Api(point, strings.get());
+    return std::string(strings->iSerialNumber, strnlen(strings->iSerialNumber, sizeof(strings->iSerialNumber)));
+}
+
+// Downloads the image and, when a block was kept, puts it back where the download left the
+// block blank; prints the outcome as the maintenance tools show it.
+bool downloadAndRestore(pDevice_Point point, std::vector<uint8_t>& image, const std::vector<uint8_t>* kept,
+                        const std::string& location, const std::string& node)
+{
+    float progress = 0;
+    const int32_t status = Camera_Updata(point, image.data(), static_cast<uint32_t>(image.size()), &progress);
+    if (status != 0 || progress != 100.0f) {
+        printf("failed!\n");
+        return false;
+    }
+    printf("done!");
+    if (kept == nullptr)
+        return true;
+
+    // The camera restarts with its new firmware and comes back as a new device at its USB
+    // location: look for it there once a second, as the update itself does.
+    RestoreCalibration restore(*kept);
+    const auto sameCamera = [&](const info_camera_os& again) {
+        return location.empty() ? node == again.device : location == again.location;
+    };
+    for (int attempt = 0; attempt < kSearchAttempts; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (runOnMatchingCamera(sameCamera, &restore) == FrameOutcome::Done)
+            break;
+    }
+    switch (restore.outcome) {
+    case RestoreCalibration::Outcome::FromImage:
+        return true;
+    case RestoreCalibration::Outcome::Restored:
+        printf("\nCalibration parameters written back to the flash.\n");
+        return true;
+    default:
+        printf("\nCalibration parameters could not be written back to the flash!\n");
+        return false;
+    }
+}
 
 }  // namespace
 
@@ -115,56 +169,40 @@ bool UpdateFirmware::run(pDevice_Point point, const info_camera_os& info)
 {
     std::vector<uint8_t> image;
     size_t size = 0;
-    if (readRegularFile(path, std::numeric_limits<uint32_t>::max(), image, size) != FileRead::Done) {
+    const FileRead read = readRegularFile(path, kLargestFirmwareImage, image, size);
+    if (read == FileRead::TooLarge) {
+        printf("%s has %lu bytes, more than the %lu bytes of the largest firmware image a camera takes\n",
+               path.c_str(), static_cast<unsigned long>(size), static_cast<unsigned long>(kLargestFirmwareImage));
+        return false;
+    }
+    if (read != FileRead::Done) {
         printf("Open firmware file: %s failed\n", path.c_str());
         return false;
     }
     printf("Binary file : [%s] %lu bytes (%.1f KB) has been read\n", path.c_str(), static_cast<unsigned long>(size),
            static_cast<double>(size) / 1024.0);
 
-    // The download erases the area that holds the calibration block: keep it to put it back.
+    // The download rewrites the area that holds the calibration block: keep it to put it back.
     // Whatever the block held is kept, not only what the loader takes: the factory's
     // calibration may be one a later loader reads, and losing it cannot be undone.
     std::vector<uint8_t> kept;
     sendAccessCode(point, AccessCode::Read);
     const bool keep = readBlock(point, kept) && !blankBlock(kept);
-    const std::string location = info.location;
-    const std::string node = info.device;
-
-    float progress = 0;
+    if (keep) {
+        const std::string copy = saveCalibrationCopy(path, serialNumberOf(point), kept);
+        if (copy.empty()) {
+            printf("The calibration parameters cannot be saved to a file; the firmware is not updated.\n");
+            return false;
+        }
+        printf("Calibration parameters saved to %s\n", copy.c_str());
+    }
     printf("Start Updating Firmware ...\n");
     fflush(stdout);
-    const int32_t status = Camera_Updata(point, image.data(), static_cast<uint32_t>(size), &progress);
-    if (status != 0 || progress != 100.0f) {
-        printf("failed!\n");
-        return false;
-    }
-    printf("done!");
-    if (!keep)
-        return true;
-
-    // The camera restarts with its new firmware and comes back as a new device at its USB
-    // location: look for it there once a second, as the update itself does.
-    RestoreCalibration restore(kept);
-    const auto sameCamera = [&](const info_camera_os& again) {
-        return location.empty() ? node == again.device : location == again.location;
-    };
-    for (int attempt = 0; attempt < kSearchAttempts; ++attempt) {
-        if (attempt > 0)
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-        if (runOnMatchingCamera(sameCamera, &restore) == FrameOutcome::Done)
-            break;
-    }
-    switch (restore.outcome) {
-    case RestoreCalibration::Outcome::Intact:
-        return true;
-    case RestoreCalibration::Outcome::Restored:
-        printf("\nCalibration parameters written back to the flash.\n");
-        return true;
-    default:
-        printf("\nCalibration parameters could not be written back to the flash!\n");
-        return false;
-    }
+    FlashWriteHold hold;
+    const bool updated = downloadAndRestore(point, image, keep ? &kept : nullptr, info.location, info.device);
+    fflush(stdout);
+    held = hold.release();
+    return updated;
 }
 
 bool WriteCalibration::run(pDevice_Point point, const info_camera_os&)
@@ -193,20 +231,17 @@ bool WriteCalibration::run(pDevice_Point point, const info_camera_os&)
     std::copy(file.begin(), file.end(), block.begin());
     printf("Start Updating CalibParams ...\n");
     fflush(stdout);
-    if (!writeBlock(point, block)) {
-        printf("failed!\n");
-        return false;
-    }
-    printf("done!\n");
-    return true;
+    FlashWriteHold hold;
+    const bool written = writeBlock(point, block);
+    printf(written ? "done!\n" : "failed!\n");
+    fflush(stdout);
+    held = hold.release();
+    return written;
 }
 
 bool VersionString::run(pDevice_Point point, const info_camera_os& info)
 {
-    auto strings = std::make_unique<info_camera_String>();
-    Camera_Get_Info_String_Api(point, strings.get());
-    const size_t serialLength = strnlen(strings->iSerialNumber, sizeof(strings->iSerialNumber));
     version = std::to_string(info.bcdDevice) + "-" + std::to_string(info.bcdDevice) + "-" + std::to_string(info.vid) +
-              "-" + std::string(strings->iSerialNumber, serialLength);
+              "-" + serialNumberOf(point);
     return true;
 }

@@ -47,7 +47,9 @@ public:
     bool run(pDevice_Point point, const info_camera_os& info) override;
 };
 
-// Downloads a firmware image file; a calibration the download erased is written back.
+// Downloads a firmware image file (at most the largest image a chip takes). A calibration
+// block the flash held is first saved to a file; where the download left the block blank, it
+// is written back. Signals are held from the download to the end of the write-back.
 class UpdateFirmware : public DeviceOperation {
 public:
     explicit UpdateFirmware(std::string path) : path(std::move(path)) {}
@@ -57,7 +59,8 @@ private:
     std::string path;
 };
 
-// Writes a calibration file into the calibration block and reads it back.
+// Writes a calibration file into the calibration block and reads it back, signals held
+// meanwhile.
 class WriteCalibration : public DeviceOperation {
 public:
     explicit WriteCalibration(std::string path) : path(std::move(path)) {}

@@ -45,6 +45,15 @@ private:
     std::string path;
 };
 
+// Runs an update on the node and reports what it came to.
+bool runReported(int deviceNode, DeviceOperation& update, MaintenanceReport& report)
+{
+    const FrameOutcome outcome = runOnNode(deviceNode, &update);
+    report.cameraAtNode = outcome == FrameOutcome::Done || outcome == FrameOutcome::Failed;
+    report.heldSignal = update.heldSignal();
+    return frameResult(outcome);
+}
+
 }  // namespace
 
 KorvellCamera::KorvellCamera() : StereoCamera()
@@ -131,6 +140,18 @@ bool KorvellCamera::updateCalibParams2Flash(std::string path)
 {
     WriteCalibration write(path);
     return runOnCameraAtNode(getDeviceNode(), &write);
+}
+
+bool KorvellCamera::updateFirmware(std::string path, MaintenanceReport& report)
+{
+    UpdateFirmware update(path);
+    return runReported(getDeviceNode(), update, report);
+}
+
+bool KorvellCamera::updateCalibParams2Flash(std::string path, MaintenanceReport& report)
+{
+    WriteCalibration write(path);
+    return runReported(getDeviceNode(), write, report);
 }
 
 bool KorvellCamera::checkFirmwareVersion(std::string& version)

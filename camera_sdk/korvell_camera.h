@@ -9,6 +9,15 @@
 #include "stereo_camera.h"
 #include "system_log.h"
 
+// What a flash or firmware update came to beyond its result, for the maintenance tools.
+struct MaintenanceReport {
+    // A camera had the node and the update ran on it.
+    bool cameraAtNode = false;
+    // A signal that would have ended the process came while the flash was written; it was held
+    // until the write ended and is left to the caller (0: none).
+    int heldSignal = 0;
+};
+
 // The camera class programs create: a StereoCamera that also reaches the camera module
 // itself. Construction loads the calibration the camera keeps in its own flash; the camera's
 // flash, firmware and USB identity are reached through the extension-unit library.
@@ -23,10 +32,16 @@ public:
 
     // Loads the calibration block of the camera's flash into this object.
     bool loadInternalCalibParams();
-    // Downloads a firmware image file into the camera; the calibration in its flash is kept.
+    // Downloads a firmware image file into the camera. A calibration the flash holds is saved
+    // to a file first, and written back where the image leaves its block blank. Signals that
+    // would end the process are held while the flash is written and acted on afterwards.
     bool updateFirmware(std::string path);
-    // Writes a calibration file (at most 4096 bytes) into the camera's calibration block.
+    // Writes a calibration file (at most 4096 bytes) into the camera's calibration block,
+    // signals held as above.
     bool updateCalibParams2Flash(std::string path);
+    // The same two, with what they came to in report; a held signal is not acted on.
+    bool updateFirmware(std::string path, MaintenanceReport& report);
+    bool updateCalibParams2Flash(std::string path, MaintenanceReport& report);
     // "release-release-vendor-serial" from the camera's USB identity.
     bool checkFirmwareVersion(std::string& version);
 

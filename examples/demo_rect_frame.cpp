@@ -14,7 +14,8 @@ int main(int argc, char** argv)
 {
     FrameArguments frame;
     std::string error;
-    if (!readFrameArguments(argumentsOf(argc, argv), frame, error)) return refuseArguments(argv[0], error);
+    if (!readFrameArguments(argumentsOf(argc, argv), frame, error, DeviceNodeArgument::Unused))
+        return refuseArguments(argv[0], error);
     installStopHandler();
 
     KorvellCamera camera(std::string("stereo_camera_config.yaml"));

@@ -6,7 +6,7 @@
 int main(int argc, char** argv)
 {
     return runMaintenanceTool(argc, argv, "Usage: %s deviceNodeNumber pathto/calibration.yaml",
-                              [](KorvellCamera& camera, const std::string& path) {
-                                  return camera.updateCalibParams2Flash(path);
+                              [](KorvellCamera& camera, const std::string& path, MaintenanceReport& report) {
+                                  return camera.updateCalibParams2Flash(path, report);
                               });
 }

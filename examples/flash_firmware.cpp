@@ -6,7 +6,7 @@
 int main(int argc, char** argv)
 {
     return runMaintenanceTool(argc, argv, "Usage: %s deviceNodeNumber pathto/firmware.bin",
-                              [](KorvellCamera& camera, const std::string& path) {
-                                  return camera.updateFirmware(path);
+                              [](KorvellCamera& camera, const std::string& path, MaintenanceReport& report) {
+                                  return camera.updateFirmware(path, report);
                               });
 }

@@ -4,14 +4,16 @@
 #include <string>
 
 class KorvellCamera;
+struct MaintenanceReport;
 
 // The body of the two maintenance tools: "PROGRAM deviceNodeNumber PATH". With fewer than two
 // arguments, or a node that is not a number, prints usage (with %s for the program's name, no
 // line end) and returns -1 before any camera is touched. Otherwise runs update on a camera made
-// from the node and returns 0 when it reports success, 1 when it reports failure.
-// SIGINT and SIGTERM are held off until the camera is destroyed: a flash half written is worse
-// than a tool that ends a moment later.
+// from the node and returns 0 when it reports success, 1 when it reports failure or no camera
+// has the node ("No camera at /dev/videoN" on standard error). A signal held while the flash
+// was written ends the tool after the write: a line says the update was completed first, and
+// the status is 128 + the signal's number.
 int runMaintenanceTool(int argc, char** argv, const char* usage,
-                       bool (*update)(KorvellCamera& camera, const std::string& path));
+                       bool (*update)(KorvellCamera& camera, const std::string& path, MaintenanceReport& report));
 
 #endif

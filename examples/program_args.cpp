@@ -2,18 +2,25 @@
 
 #include <arpa/inet.h>
 
+#include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 bool parseNumber(const std::string& text, int& value)
 {
-    if (text.empty()) return false;
-    long long number = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        number = number * 10 + (c - '0');
-        if (number > INT_MAX) return false;
-    }
+    // Blanks before the number are taken as strtol and atoi take them; after it, nothing.
+    size_t at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    const size_t sign = at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    if (at == text.size()) return false;
+    for (size_t i = at; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    errno = 0;
+    const long number = std::strtol(text.c_str() + sign, nullptr, 10);
+    if (errno == ERANGE || number < INT_MIN || number > INT_MAX) return false;
     value = static_cast<int>(number);
     return true;
 }
@@ -50,7 +57,8 @@ bool takeOption(std::vector<std::string>& args, const std::string& name, std::st
     return true;
 }
 
-bool readFrameArguments(const std::vector<std::string>& args, FrameArguments& frame, std::string& error)
+bool readFrameArguments(const std::vector<std::string>& args, FrameArguments& frame, std::string& error,
+                        DeviceNodeArgument node)
 {
     struct Field {
         size_t index;
@@ -66,6 +74,7 @@ bool readFrameArguments(const std::vector<std::string>& args, FrameArguments& fr
     };
     for (const Field& field : fields) {
         if (args.size() < field.needed) continue;
+        if (field.target == &frame.deviceNode && node == DeviceNodeArgument::Unused) continue;
         if (!parseNumber(args[field.index], *field.target)) {
             error = std::string(field.name) + " is not a number: \"" + args[field.index] + "\"";
             return false;

@@ -6,8 +6,9 @@
 
 #include <opencv2/core.hpp>
 
-// Reads a whole argument as a number: decimal digits only (no sign, blank or suffix) and
-// within int. "/dev/video2", "two", "2x" and "" are refused rather than read as 0, so a
+// Reads a whole argument as a decimal number within int: blanks before it (as atoi takes
+// them), an optional sign, then digits to the end. " 0", "+0" and "-1" are numbers;
+// "/dev/video2", "two", "2x", "0x", "2 " and "" are refused rather than read as 0, so a
 // mistyped device node never selects another camera.
 bool parseNumber(const std::string& text, int& value);
 
@@ -25,9 +26,14 @@ struct FrameArguments {
     int fps = 30;
 };
 
+// Whether the program uses the device node it is given (demo_rect_frame takes its node from
+// its configuration: the argument is never a reason to stop).
+enum class DeviceNodeArgument { Used, Unused };
+
 // Reads the frame arguments from the positional arguments; false, with error naming the
-// argument, when one that is read is not a number.
-bool readFrameArguments(const std::vector<std::string>& args, FrameArguments& frame, std::string& error);
+// argument, when one that is used is not a number.
+bool readFrameArguments(const std::vector<std::string>& args, FrameArguments& frame, std::string& error,
+                        DeviceNodeArgument node = DeviceNodeArgument::Used);
 
 // The arguments after the program's name.
 std::vector<std::string> argumentsOf(int argc, char** argv);

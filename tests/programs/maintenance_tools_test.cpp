@@ -2,20 +2,15 @@
 // they print, and an exit status that says whether the camera took the update.
 #include <gtest/gtest.h>
 
-#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "emulated_machine.h"
-#include "firmware_images.h"
-#include "frame_source.h"
-#include "program_fixture.h"
-#include "program_run.h"
-#include "rig_calibration_block.h"
-#include "temp_dir.h"
+#include "maintenance_fixture.h"
 
 namespace {
 
@@ -47,25 +42,13 @@ std::string readLine(const std::string& path, size_t size)
     return line;
 }
 
-class MaintenanceTool : public ::testing::Test {
-protected:
-    MaintenanceTool() : machine(0, sideBySideTestPattern()) {}
-    std::vector<uint8_t> Block()
-    {
-        auto hold = machine.camera().lockModels();
-        const std::vector<uint8_t>& flash = machine.flash().flash().bytes();
-        return std::vector<uint8_t>(flash.begin() + kSpca2650CalibrationAddress,
-                                    flash.begin() + kSpca2650CalibrationAddress + 4096);
-    }
-    void FailAlways(QueryMatch match)
-    {
-        auto hold = machine.camera().lockModels();
-        machine.chip().faults().failAlways(match, EPIPE);
-    }
-
-    EmulatedMachine machine;
-    TempDir work;
-};
+// Bytes that are neither blank nor a calibration: what an older image carries at the block.
+std::vector<uint8_t> patternBlock(uint8_t seed)
+{
+    std::vector<uint8_t> block(4096);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(seed + i * 7);
+    return block;
+}
 
 }  // namespace
 
@@ -104,34 +87,33 @@ TEST_F(MaintenanceTool, MissingCalibrationFileEndsNonZero)
     EXPECT_EQ(Block(), before);
 }
 
-// A firmware image goes into the flash; the camera keeps its calibration; the tool ends 0.
+// A firmware image goes into the flash; the camera's calibration is first saved beside the
+// image, then written back into the block the image leaves erased; the tool ends 0.
 TEST_F(MaintenanceTool, FirmwareDownloaded)
 {
-    const FirmwareBytes image = image2650(0x34001);
-    const std::string path = work.file("firmware.bin");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
-                                                static_cast<std::streamsize>(image.size()));
+    const FirmwareBytes image = ImageWithBlock(filledBlock(0xFF));
+    const std::string path = WriteFile("firmware.bin", image);
     const ProgramResult result = runProgram(programPath("flash_firmware"), {"0", path}, work.path(), kEnd);
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(plainLines(result.out), readLine(path, image.size()) +
-                                          "Start Updating Firmware ...\ndone!\n"
+    EXPECT_EQ(plainLines(result.out), readLine(path, image.size()) + "Calibration parameters saved to " +
+                                          work.file(calibrationCopyName()) +
+                                          "\nStart Updating Firmware ...\ndone!\n"
                                           "Calibration parameters written back to the flash.\n");
     EXPECT_NE(result.err.find("DownLoad Schedule 100.000000 %\r\n"), std::string::npos);
-    EXPECT_EQ(Block(), rigCalibrationBlock()) << "the calibration was kept";
-    auto hold = machine.camera().lockModels();
-    const std::vector<uint8_t>& flash = machine.flash().flash().bytes();
-    EXPECT_TRUE(std::equal(image.begin(), image.begin() + kSpca2650CalibrationAddress, flash.begin()))
-        << "the image is in the flash";
+    const std::vector<uint8_t> rig = rigCalibrationBlock();
+    EXPECT_EQ(Block(), rig) << "the calibration was kept";
+    EXPECT_EQ(readFile(work.file(calibrationCopyName())), std::string(rig.begin(), rig.end()));
+    std::vector<uint8_t> expected = Downloaded(image);
+    std::copy(rig.begin(), rig.end(), expected.begin() + kSpca2650CalibrationAddress);
+    EXPECT_TRUE(ImageArea() == expected) << "the image is in the flash, the calibration in its block";
 }
 
 // The download fails (the camera stops taking data): "failed!" and exit status 1.
 TEST_F(MaintenanceTool, FirmwareDownloadFailureEndsNonZero)
 {
     const FirmwareBytes image = image2650(0x34001);
-    const std::string path = work.file("firmware.bin");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
-                                                static_cast<std::streamsize>(image.size()));
+    const std::string path = WriteFile("firmware.bin", image);
     FailAlways({4, 15, 0x01});
     const ProgramResult result = runProgram(programPath("flash_firmware"), {"0", path}, work.path(), kEnd);
     ASSERT_TRUE(result.exited);
@@ -155,4 +137,127 @@ TEST(MaintenanceToolWithoutCamera, CalibrationToolReportsFailure)
     EXPECT_EQ(plainLines(result.out), "Cannot detect any korvell camera!\nCannot detect any korvell camera!\n"
                                       "Cannot detect any korvell camera!\n")
         << result.err;
+}
+
+// Whatever the flash held at the calibration block, the download rewrites it from the image.
+// Only a block the download left blank (the image's 0xFF or 0x00 there) gets the camera's old
+// block back, and only when that was not blank itself; bytes the image carries there stay.
+struct WriteBackCase {
+    const char* name;
+    std::vector<uint8_t> before;  // the block before the update
+    std::vector<uint8_t> image;   // what the image carries at the block's place
+    std::vector<uint8_t> after;   // the block after it
+    bool copied;                  // a copy of the old block was saved
+};
+
+void PrintTo(const WriteBackCase& c, std::ostream* out) { *out << c.name; }
+
+class FirmwareWriteBack : public MaintenanceTool, public ::testing::WithParamInterface<WriteBackCase> {};
+
+TEST_P(FirmwareWriteBack, BlockAsTheImageLeavesIt)
+{
+    const WriteBackCase& c = GetParam();
+    SetBlock(c.before);
+    const FirmwareBytes image = ImageWithBlock(c.image);
+    const std::string path = WriteFile("firmware.bin", image);
+    const ProgramResult result = runProgram(programPath("flash_firmware"), {"0", path}, work.path(), kEnd);
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    std::vector<uint8_t> expected = Downloaded(image);
+    std::copy(c.after.begin(), c.after.end(), expected.begin() + kSpca2650CalibrationAddress);
+    EXPECT_TRUE(ImageArea() == expected) << "the image area, byte for byte";
+    EXPECT_EQ(Block(), c.after);
+    const bool writtenBack = c.after != c.image;
+    EXPECT_EQ(plainLines(result.out).find("Calibration parameters written back to the flash.\n") != std::string::npos,
+              writtenBack)
+        << result.out;
+    EXPECT_EQ(readFile(work.file(calibrationCopyName())), c.copied ? std::string(c.before.begin(), c.before.end())
+                                                                    : std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirmwareWriteBack,
+    ::testing::Values(
+        WriteBackCase{"OldImageBytesGiveWayToTheNewImages", patternBlock(3), patternBlock(101), patternBlock(101),
+                      true},
+        WriteBackCase{"ImageBytesStayOverACalibration", rigCalibrationBlock(), patternBlock(101), patternBlock(101),
+                      true},
+        WriteBackCase{"CalibrationBackWhereTheImageIsErased", rigCalibrationBlock(), filledBlock(0xFF),
+                      rigCalibrationBlock(), true},
+        WriteBackCase{"CalibrationBackWhereTheImageIsZero", rigCalibrationBlock(), filledBlock(0x00),
+                      rigCalibrationBlock(), true},
+        WriteBackCase{"BlankFlashGetsNothingBack", filledBlock(0xFF), filledBlock(0x00), filledBlock(0x00), false}),
+    [](const ::testing::TestParamInfo<WriteBackCase>& info) { return std::string(info.param.name); });
+
+// A node no camera has: nothing is written, one line names the node, and the tool ends 1.
+TEST_F(MaintenanceTool, NodeWithoutCameraEndsNonZero)
+{
+    const std::string calibration = writeRigCalibration(work.path(), 5);
+    const std::string firmware = WriteFile("firmware.bin", ImageWithBlock(filledBlock(0xFF)));
+    const struct {
+        const char* program;
+        std::string path;
+    } tools[] = {{"flash_calibration", calibration}, {"flash_firmware", firmware}};
+    const std::vector<uint8_t> before = WholeFlash();
+    for (const auto& tool : tools) {
+        SCOPED_TRACE(tool.program);
+        const ProgramResult result = runProgram(programPath(tool.program), {"3", tool.path}, work.path(), kEnd);
+        ASSERT_TRUE(result.exited);
+        EXPECT_EQ(result.status, 1);
+        const std::string line = "No camera at /dev/video3\n";
+        ASSERT_GE(result.err.size(), line.size());
+        EXPECT_EQ(result.err.substr(result.err.size() - line.size()), line) << result.err;
+        EXPECT_EQ(plainLines(result.out).find("done!"), std::string::npos) << result.out;
+        EXPECT_EQ(plainLines(result.out).find("failed!"), std::string::npos) << result.out;
+    }
+    EXPECT_TRUE(WholeFlash() == before) << "the flash is untouched";
+}
+
+// A file larger than the largest image a chip takes (256 KB) is refused before it is read:
+// even a 1 GiB file (sparse here) costs nothing, and the flash is untouched.
+TEST_F(MaintenanceTool, FirmwareFileLargerThanAnyImageIsRefused)
+{
+    const std::string oneByteMore = WriteFile("firmware_256k_and_1.bin", image2650(0x40001));
+    const std::string huge = work.file("firmware_1g.bin");
+    {
+        const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 1L << 30), 0);
+        ::close(fd);
+    }
+    const struct {
+        std::string path;
+        const char* size;
+    } files[] = {{oneByteMore, "262145"}, {huge, "1073741824"}};
+    const std::vector<uint8_t> before = ImageArea();
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.path);
+        const ProgramResult result = runProgram(programPath("flash_firmware"), {"0", file.path}, work.path(), kEnd);
+        ASSERT_TRUE(result.exited);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(plainLines(result.out), file.path + " has " + file.size +
+                                              " bytes, more than the 262144 bytes of the largest firmware image a "
+                                              "camera takes\n");
+    }
+    auto hold = machine.camera().lockModels();
+    EXPECT_TRUE(machine.flash().flash().erases().empty());
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), machine.flash().flash().bytes().begin()));
+}
+
+// A firmware file in a folder that takes no new file: the copy of the calibration block goes
+// to the working directory. (/proc/self/cmdline is a regular file no one can add a file
+// beside; as an image it is refused, after the copy was saved.)
+TEST_F(MaintenanceTool, CalibrationCopyInTheWorkingDirectoryWhenTheImageFolderTakesNone)
+{
+    const ProgramResult result =
+        runProgram(programPath("flash_firmware"), {"0", "/proc/self/cmdline"}, work.path(), kEnd);
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(plainLines(result.out).find(std::string("Calibration parameters saved to ./") + calibrationCopyName() +
+                                          "\n"),
+              std::string::npos)
+        << result.out;
+    const std::vector<uint8_t> rig = rigCalibrationBlock();
+    EXPECT_EQ(readFile(work.file(calibrationCopyName())), std::string(rig.begin(), rig.end()));
+    EXPECT_EQ(Block(), rig);
 }

@@ -1,15 +1,21 @@
 // Arguments that are not numbers end the programs before any camera is touched: the maintenance
-// tools print their usage and end with 255, the demos name the argument and end with 2.
+// tools print their usage and end with 255, the demos name the argument and end with 2. What
+// atoi reads as a number (blanks before it, a sign) is one, and an argument a program does not
+// use is never a reason to stop.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
 #include "emulated_machine.h"
 #include "frame_source.h"
+#include "program_args.h"
 #include "program_fixture.h"
 #include "program_run.h"
+#include "rig_calibration_block.h"
 #include "temp_dir.h"
+#include "xvfb_display.h"
 
 namespace {
 
@@ -67,7 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"CalibrationToolNodeGivenAsPath", "flash_calibration", {"/dev/video0", "c.yaml"}, 255,
                      calibrationUsage, ""},
         ArgumentCase{"FirmwareToolNodeGivenAsWord", "flash_firmware", {"two", "f.bin"}, 255, firmwareUsage, ""},
-        ArgumentCase{"FirmwareToolNegativeNode", "flash_firmware", {"-1", "f.bin"}, 255, firmwareUsage, ""},
+        ArgumentCase{"FirmwareToolNodeWithBlankAfter", "flash_firmware", {"0 ", "f.bin"}, 255, firmwareUsage, ""},
+        ArgumentCase{"CalibrationToolSignWithoutDigits", "flash_calibration", {"-", "c.yaml"}, 255,
+                     calibrationUsage, ""},
         ArgumentCase{"CalibrationToolEmptyNode", "flash_calibration", {"", "c.yaml"}, 255, calibrationUsage, ""},
         ArgumentCase{"CalibrationToolNodeWithSuffix", "flash_calibration", {"0x", "c.yaml"}, 255,
                      calibrationUsage, ""},
@@ -88,3 +96,92 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"TransmitPrefixWithoutValue", "demo_transmit", {"--network-prefix"}, 2, "",
                      "%s: --network-prefix needs a value\n"}),
     [](const ::testing::TestParamInfo<ArgumentCase>& info) { return std::string(info.param.name); });
+
+// A whole decimal number within int, as the programs read it: blanks before it, an optional
+// sign, digits to the end. Everything else is refused.
+TEST(NumberArgument, WholeDecimalNumbersOnly)
+{
+    const struct {
+        const char* text;
+        bool number;
+        int value;
+    } cases[] = {
+        {"0", true, 0},           {"+0", true, 0},        {"-0", true, 0},
+        {"-1", true, -1},         {" 0", true, 0},        {"\t\n 7", true, 7},
+        {"+928", true, 928},      {"2147483647", true, INT_MAX}, {"-2147483648", true, INT_MIN},
+        {"2147483648", false, 0}, {"-2147483649", false, 0}, {"0 ", false, 0},
+        {"", false, 0},           {" ", false, 0},        {"+", false, 0},
+        {"- 1", false, 0},        {"++1", false, 0},      {"0x10", false, 0},
+        {"1e3", false, 0},        {"two", false, 0},      {"/dev/video2", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        int value = 12345;
+        EXPECT_EQ(parseNumber(c.text, value), c.number);
+        EXPECT_EQ(value, c.number ? c.value : 12345) << "a refused text leaves the value as it was";
+    }
+}
+
+// The maintenance tools take signed and blank-led node numbers: the node is the number, and a
+// node no camera has is said so.
+TEST(MaintenanceToolArguments, SignedNodeNumbersAreNodes)
+{
+    const struct {
+        const char* node;
+        int status;
+        const char* errEnd;
+    } cases[] = {{"+0", 0, ""}, {" 0", 0, ""}, {"-0", 0, ""}, {"-1", 1, "No camera at /dev/video-1\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.node + "\"");
+        EmulatedMachine machine(0, sideBySideTestPattern());
+        TempDir work;
+        const std::string path = writeRigCalibration(work.path(), 31);
+        const ProgramResult result =
+            runProgram(programPath("flash_calibration"), {c.node, path}, work.path(), std::chrono::seconds(60));
+        ASSERT_TRUE(result.exited) << "signal " << result.signal;
+        EXPECT_EQ(result.status, c.status) << result.out << result.err;
+        const std::string errEnd = c.errEnd;
+        EXPECT_EQ(result.err.substr(result.err.size() - std::min(result.err.size(), errEnd.size())), errEnd);
+        const std::string text = readFile(path);
+        std::vector<uint8_t> written(text.begin(), text.end());
+        written.resize(4096, 0);
+        auto hold = machine.camera().lockModels();
+        const std::vector<uint8_t> block(machine.flash().flash().bytes().begin() + kSpca2650CalibrationAddress,
+                                         machine.flash().flash().bytes().begin() + kSpca2650CalibrationAddress + 4096);
+        EXPECT_EQ(block == written, c.status == 0) << "the file reached the block on node 0 only";
+    }
+}
+
+// The frame demos run with signed frame numbers, and demo_rect_frame with any first argument
+// (it takes its node from its configuration): each shows its window until Escape ends it.
+TEST(FrameDemoArguments, AcceptedArgumentsRunTheDemo)
+{
+    XvfbDisplay display;
+    ASSERT_TRUE(display.started()) << "Xvfb runs";
+    const std::map<std::string, std::string> env{{"DISPLAY", display.display()}};
+    const struct {
+        const char* program;
+        std::vector<std::string> args;
+        const char* window;
+    } cases[] = {
+        {"demo_raw_frame", {"+0"}, "KorvellCamera_Left-Right"},
+        {"demo_raw_frame", {" 0", "+1856", "+800", "+30"}, "KorvellCamera_Left-Right"},
+        {"demo_rect_frame", {"two"}, "Longlat_Rect"},
+        {"demo_rect_frame", {"/dev/video0", "1856", "800"}, "Longlat_Rect"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.args.front());
+        EmulatedMachine machine(0, sideBySideTestPattern());
+        TempDir work;
+        writeConfig(work.file("stereo_camera_config.yaml"), demoConfig());
+        ProgramRun demo(programPath(c.program), c.args, work.path(), env);
+        EXPECT_EQ(runProgram(X_WINDOW, {"wait", c.window, "40"}, work.path(), std::chrono::seconds(60), env).status,
+                  0)
+            << "the window opened";
+        EXPECT_EQ(runProgram(X_WINDOW, {"key", c.window, "Escape"}, work.path(), std::chrono::seconds(60), env).status,
+                  0);
+        const ProgramResult result = demo.wait(std::chrono::seconds(60));
+        ASSERT_TRUE(result.exited) << "signal " << result.signal;
+        EXPECT_EQ(result.status, 0) << result.err;
+    }
+}

@@ -1,7 +1,8 @@
 // Runs an unmodified program on a machine with the emulated camera plugged in:
 //   emulated_camera_run [--node N] [--frames NAME] -- PROGRAM [ARGUMENT...]
 // The program sees /dev/videoN, its sysfs entry for libudev and the camera's extension units,
-// and captures the named frame source through V4L2. The exit status is the program's.
+// and captures the named frame source through V4L2. The program starts with every signal at
+// its default action, whatever this runner inherited. The exit status is the program's.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "default_signals_spawn.h"
 #include "emulated_machine.h"
 #include "frame_source_registry.h"
 #include "umockdev_environment.h"
@@ -70,7 +72,8 @@ int main(int argc, char** argv)
     // with the preload library and the OpenCV settings; the camera is served from this process while the program runs.
     EmulatedMachine machine(node, std::move(source));
     pid_t child = 0;
-    const int spawned = posix_spawnp(&child, argv[first], nullptr, nullptr, argv + first, environ);
+    const DefaultSignalsSpawn defaults;
+    const int spawned = posix_spawnp(&child, argv[first], nullptr, defaults.get(), argv + first, environ);
     if (spawned != 0) {
         fprintf(stderr, "cannot start %s: %s\n", argv[first], strerror(spawned));
         return 127;

@@ -1,13 +1,16 @@
 // Firmware updates through the camera class, on the real path's bus where the camera restarts
-// and is found again by enumerating; the calibration in the camera's flash survives them.
+// and is found again by enumerating; the calibration in the camera's flash is saved to a file
+// first and survives them where the image leaves its block blank.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +47,12 @@ const Road kRoads[] = {
     {"ROM-code road (SPCA2620)", spca2620Chip, mx25l512Part, [] { return image2610(0x10000); }, 15 * 4096},
 };
 
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 std::string readMessage(const std::string& path, size_t size)
 {
     char text[512];
@@ -70,6 +79,19 @@ public:
         auto hold = bus.lockModels();
         const std::vector<uint8_t>& bytes = camera.isp.flash().bytes();
         return std::vector<uint8_t>(bytes.begin() + calibrationAddress, bytes.begin() + calibrationAddress + 4096);
+    }
+    // The image with its bytes at the calibration block's place erased (0xFF), as an image that
+    // leaves the block to the camera carries it.
+    FirmwareBytes Blanked(FirmwareBytes image) const
+    {
+        std::fill_n(image.begin() + calibrationAddress, 4096, uint8_t{0xFF});
+        return image;
+    }
+    // The line that says where the copy of the calibration block was saved: beside the image,
+    // named after the camera's USB serial number.
+    std::string SavedMessage() const
+    {
+        return "Calibration parameters saved to " + files.file("calibration_RC0.yaml") + "\n";
     }
     std::string Write(const FirmwareBytes& image)
     {
@@ -118,11 +140,12 @@ TEST(FirmwareUpdate, EachRoadDownloadsAndKeepsTheCalibration)
         SCOPED_TRACE(road.name);
         UpdateBench bench(road);
         bench.camera.boot.returnsAfterScans(1);
-        const FirmwareBytes image = road.image();
+        const FirmwareBytes image = bench.Blanked(road.image());
         const std::string path = bench.Write(image);
         std::string out, err;
         EXPECT_TRUE(bench.Update(path, out, err));
-        EXPECT_EQ(out, readMessage(path, image.size()) + "Start Updating Firmware ...\ndone!" + kRestored);
+        EXPECT_EQ(out, readMessage(path, image.size()) + bench.SavedMessage() + "Start Updating Firmware ...\ndone!" +
+                           kRestored);
         EXPECT_NE(err.find("DownLoad Schedule 100.000000 %\r\n"), std::string::npos) << err;
         {
             auto hold = bench.bus.lockModels();
@@ -132,6 +155,8 @@ TEST(FirmwareUpdate, EachRoadDownloadsAndKeepsTheCalibration)
             EXPECT_EQ(bench.camera.boot.mode(), BootMode::Firmware);
         }
         EXPECT_EQ(bench.Block(), rigCalibrationBlock());
+        const std::vector<uint8_t> rig = rigCalibrationBlock();
+        EXPECT_EQ(fileText(bench.files.file("calibration_RC0.yaml")), std::string(rig.begin(), rig.end()));
 
         OutputCapture output;
         KorvellCamera again(0);
@@ -157,11 +182,12 @@ TEST(FirmwareUpdate, ImageCarryingACalibrationKeepsIts)
     const std::string path = bench.Write(image);
     std::string out, err;
     EXPECT_TRUE(bench.Update(path, out, err));
-    EXPECT_EQ(out, readMessage(path, image.size()) + "Start Updating Firmware ...\ndone!");
+    EXPECT_EQ(out, readMessage(path, image.size()) + bench.SavedMessage() + "Start Updating Firmware ...\ndone!");
     EXPECT_EQ(bench.Block(), own);
 }
 
-// A block the loader would not take is still the camera's: the update puts it back as it was.
+// A block the loader would not take is still the camera's: where the image leaves the block
+// blank, the update puts it back as it was.
 TEST(FirmwareUpdate, BlocksTheLoaderRefusesAreKeptToo)
 {
     std::vector<uint8_t> bigSerial = rigCalibrationBlock();
@@ -183,11 +209,12 @@ TEST(FirmwareUpdate, BlocksTheLoaderRefusesAreKeptToo)
         UpdateBench bench(kRoads[1]);
         std::copy(c.block.begin(), c.block.end(), bench.camera.isp.flash().bytes().begin() + bench.calibrationAddress);
         bench.camera.boot.returnsAfterScans(1);
-        const FirmwareBytes image = kRoads[1].image();
+        const FirmwareBytes image = bench.Blanked(kRoads[1].image());
         const std::string path = bench.Write(image);
         std::string out, err;
         EXPECT_TRUE(bench.Update(path, out, err));
-        EXPECT_EQ(out, readMessage(path, image.size()) + "Start Updating Firmware ...\ndone!" + kRestored);
+        EXPECT_EQ(out, readMessage(path, image.size()) + bench.SavedMessage() + "Start Updating Firmware ...\ndone!" +
+                           kRestored);
         EXPECT_EQ(bench.Block(), c.block);
     }
 }
@@ -213,11 +240,12 @@ TEST(FirmwareUpdate, FailedDownloadsReportFailure)
     struct Case {
         const char* name;
         void (*arrange)(BusCamera&);
+        bool blockRead;  // the calibration block could be read, and a copy saved, before the download
     };
     const Case cases[] = {
-        {"camera never comes back", [](BusCamera& c) { c.boot.neverReturns(); }},
-        {"chunk writes fail", [](BusCamera& c) { c.chip.faults().failAlways({4, 15, 0x01}, EPIPE); }},
-        {"chunk reads fail", [](BusCamera& c) { c.chip.faults().failAlways({4, 15, 0x81}, EPIPE); }},
+        {"camera never comes back", [](BusCamera& c) { c.boot.neverReturns(); }, true},
+        {"chunk writes fail", [](BusCamera& c) { c.chip.faults().failAlways({4, 15, 0x01}, EPIPE); }, true},
+        {"chunk reads fail", [](BusCamera& c) { c.chip.faults().failAlways({4, 15, 0x81}, EPIPE); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,7 +255,8 @@ TEST(FirmwareUpdate, FailedDownloadsReportFailure)
         const std::string path = bench.Write(image);
         std::string out, err;
         EXPECT_FALSE(bench.Update(path, out, err));
-        EXPECT_EQ(out, readMessage(path, image.size()) + "Start Updating Firmware ...\nfailed!\n");
+        EXPECT_EQ(out, readMessage(path, image.size()) + (c.blockRead ? bench.SavedMessage() : "") +
+                           "Start Updating Firmware ...\nfailed!\n");
     }
 }
 
@@ -239,7 +268,7 @@ TEST(FirmwareUpdate, RefusedImageLeavesTheFlashAlone)
     const std::string path = bench.Write(image);
     std::string out, err;
     EXPECT_FALSE(bench.Update(path, out, err));
-    EXPECT_EQ(out, readMessage(path, image.size()) + "Start Updating Firmware ...\nfailed!\n");
+    EXPECT_EQ(out, readMessage(path, image.size()) + bench.SavedMessage() + "Start Updating Firmware ...\nfailed!\n");
     auto hold = bench.bus.lockModels();
     EXPECT_TRUE(bench.camera.isp.flash().erases().empty());
     EXPECT_EQ(bench.camera.boot.restarts(), 0);
@@ -257,6 +286,47 @@ TEST(FirmwareUpdate, ImageThatIsNoRegularFileIsNotOpened)
         EXPECT_FALSE(bench.Update(path, out, err));
         EXPECT_EQ(out, "Open firmware file: " + path + " failed\n");
     }
+    auto hold = bench.bus.lockModels();
+    EXPECT_TRUE(bench.camera.isp.flash().erases().empty());
+}
+
+// A copy saved before is never overwritten: the next update's copy takes the next free name,
+// and each holds the block as it was before its own update.
+TEST(FirmwareUpdate, EarlierCopiesAreKept)
+{
+    UpdateBench bench(kRoads[1]);
+    const std::vector<uint8_t> rig = rigCalibrationBlock();
+    const std::string earlier = "an earlier copy";
+    std::ofstream(bench.files.file("calibration_RC0.yaml")) << earlier;
+    for (const char* name : {"calibration_RC0.1.yaml", "calibration_RC0.2.yaml"}) {
+        SCOPED_TRACE(name);
+        bench.camera.boot.returnsAfterScans(1);
+        const FirmwareBytes image = bench.Blanked(kRoads[1].image());
+        const std::string path = bench.Write(image);
+        std::string out, err;
+        EXPECT_TRUE(bench.Update(path, out, err));
+        EXPECT_NE(out.find("Calibration parameters saved to " + bench.files.file(name) + "\n"), std::string::npos)
+            << out;
+        EXPECT_EQ(fileText(bench.files.file(name)), std::string(rig.begin(), rig.end()));
+    }
+    EXPECT_EQ(fileText(bench.files.file("calibration_RC0.yaml")), earlier);
+}
+
+// No folder takes the copy of the calibration block (neither the image's nor the working
+// directory, both under /proc here): the update does not start, and the flash is as it was.
+TEST(FirmwareUpdate, NoUpdateWithoutACopyOfTheCalibration)
+{
+    UpdateBench bench(kRoads[0]);
+    char before[4096];
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
+    ASSERT_EQ(chdir("/proc/self"), 0);
+    const std::string path = "/proc/self/cmdline";
+    std::string out, err;
+    const bool updated = bench.Update(path, out, err);
+    ASSERT_EQ(chdir(before), 0);
+    EXPECT_FALSE(updated);
+    EXPECT_EQ(out, readMessage(path, 0) +
+                       "The calibration parameters cannot be saved to a file; the firmware is not updated.\n");
     auto hold = bench.bus.lockModels();
     EXPECT_TRUE(bench.camera.isp.flash().erases().empty());
 }

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include "default_signals_spawn.h"
+
 extern char** environ;
 
 namespace {
@@ -57,7 +59,7 @@ static std::string outputName(const std::string& workDir, const std::string& pat
 }
 
 ProgramRun::ProgramRun(const std::string& path, const std::vector<std::string>& args, const std::string& workDir,
-                       const std::map<std::string, std::string>& environment)
+                       const std::map<std::string, std::string>& environment, ProgramOutput output)
     : outFile(outputName(workDir, path) + ".stdout"), errFile(outFile.substr(0, outFile.size() - 7) + ".stderr")
 {
     std::vector<std::string> argv{path};
@@ -69,22 +71,38 @@ ProgramRun::ProgramRun(const std::string& path, const std::vector<std::string>& 
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int pipeEnds[2] = {-1, -1};
+    if (output == ProgramOutput::Pipe && pipe2(pipeEnds, O_CLOEXEC) == 0) {
+        pipeReadEnd = pipeEnds[0];
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t child = -1;
-    const int spawned = posix_spawn(&child, path.c_str(), &actions, nullptr, argPointers.data(), envPointers.data());
+    const DefaultSignalsSpawn defaults;
+    const int spawned =
+        posix_spawn(&child, path.c_str(), &actions, defaults.get(), argPointers.data(), envPointers.data());
     if (spawned == 0) pid = child;
     else spawnError = "cannot start " + path + ": " + std::strerror(spawned);
     posix_spawn_file_actions_destroy(&actions);
+    if (pipeEnds[1] >= 0) close(pipeEnds[1]);
 }
 
 ProgramRun::~ProgramRun()
 {
+    closeOutputPipe();
     if (pid > 0 && !ended) {
         kill(pid, SIGKILL);
         int waitStatus = 0;
         waitpid(pid, &waitStatus, 0);
     }
+}
+
+void ProgramRun::closeOutputPipe()
+{
+    if (pipeReadEnd >= 0) close(pipeReadEnd);
+    pipeReadEnd = -1;
 }
 
 void ProgramRun::reap(int waitStatus)

@@ -18,19 +18,28 @@ struct ProgramResult {
     std::string out, err;  // err: why the program did not start, when it did not
 };
 
+// Where a program's standard output goes: a file in the working folder, or a pipe this side
+// reads nothing from and may close, as `program | head` does.
+enum class ProgramOutput { File, Pipe };
+
 // One of the kit's programs started as a process of its own, in a working folder, with this
 // process's environment (umockdev's preload and its testbed included, so the program sees the
-// emulated camera this process serves) plus the given variables. Standard output and error go
-// to files in the folder.
+// emulated camera this process serves) plus the given variables, every signal at its default
+// action. Standard output and error go to files in the folder (output as chosen).
 class ProgramRun {
 public:
     ProgramRun(const std::string& path, const std::vector<std::string>& args, const std::string& workDir,
-               const std::map<std::string, std::string>& environment = {});
+               const std::map<std::string, std::string>& environment = {},
+               ProgramOutput output = ProgramOutput::File);
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
 
     bool started() const { return pid > 0; }
+    // The program's process id (safe to read from any thread).
+    pid_t processId() const { return pid; }
+    // Closes this side of the output pipe: the program's next write to it fails.
+    void closeOutputPipe();
     // Whether the program is still running (it is reaped once it ended).
     bool running();
     void sendSignal(int signal);
@@ -46,6 +55,7 @@ private:
     int endStatus = 0;
     std::string outFile, errFile;
     std::string spawnError;
+    int pipeReadEnd = -1;
 };
 
 // Polls the condition every 20 ms until it holds or the timeout passed; whether it held.

@@ -64,6 +64,8 @@ void ChipModel::installRegisterSelectors()
 
 int ChipModel::query(uint8_t unit, uint8_t selector, uint8_t code, uint16_t size, uint8_t* data)
 {
+    if (queryWatcher)
+        queryWatcher(unit, selector, code);
     TraceEntry entry{unit, selector, code, size, {}, timeSource ? timeSource() : 0, 0};
     auto finish = [&](int error) {
         entry.error = error;

@@ -60,6 +60,13 @@ public:
     // A customer channel of the profile; asking for one the chip lacks is a fault of the test.
     CustomerChannel& customer(uint8_t unit, uint8_t selector);
 
+    // Called with every query as it arrives, before it is answered: a test acts at a chosen
+    // moment of what the host does (null: none).
+    void watchQueries(std::function<void(uint8_t unit, uint8_t selector, uint8_t query)> watcher)
+    {
+        queryWatcher = std::move(watcher);
+    }
+
     FaultPlan& faults() { return faultPlan; }
     QueryTrace& trace() { return queryTrace; }
     // Tracing is on from the start; long runs (benchmarks) may turn it off.
@@ -87,6 +94,7 @@ private:
     QueryTrace queryTrace;
     bool tracing = true;
     std::function<uint64_t()> timeSource;
+    std::function<void(uint8_t, uint8_t, uint8_t)> queryWatcher;
 };
 
 #endif
