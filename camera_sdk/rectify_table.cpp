@@ -29,6 +29,11 @@ constexpr int bandPixels = 1 << 15;
 void RectifyTable::apply(const cv::Mat& image, cv::Mat& out) const
 {
     ownBuffer(out);
+    // Tables that could not be made leave nothing to rectify.
+    if (empty()) {
+        out.release();
+        return;
+    }
     out.create(positions.size(), image.type());
     const int bandRows = std::max(1, bandPixels / std::max(1, positions.cols));
     for (int row = 0; row < positions.rows; row += bandRows) {
