@@ -31,6 +31,10 @@ public:
         m_computing = false;
     }
 
+    // The benchmark's own thread that announces the frames, to keep its CPU time out of the
+    // kit's.
+    std::thread& feeder() { return publisher; }
+
 private:
     std::atomic<bool> running{true};
     std::thread publisher;
