@@ -66,7 +66,7 @@ void KitComputePass(benchmark::State& state)
     }
 }
 
-// The getter on a camera whose capture side announces the rig's masked pair over and over
+// The getter on a camera whose capture side announces the rig's masked pair for every call
 // (a thread of the benchmark, like a camera that always has the next pair ready).
 void KitRectifyPair(benchmark::State& state, int depthmode)
 {
@@ -79,24 +79,16 @@ void KitRectifyPair(benchmark::State& state, int depthmode)
     camera.startCapture(false, false);
     camera.stopCapture();
     camera.publishCapturePair(in.left, in.right);
-    std::atomic<bool> running{true};
-    std::thread publisher([&] {
-        while (running) {
-            camera.republishCapturePair();
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-        }
-    });
+    FrameFeeder feed([&] { camera.republishCapturePair(); });
     cv::Mat left, right, rectFirst;
     std::chrono::microseconds timestamp(0);
-    ProcessCpu cpu(&publisher);
+    ProcessCpu cpu(&feed.thread());
     cpu.start();
     for (auto _ : state) {
-        camera.getRectStereoFrame(left, right, rectFirst, timestamp);
+        feed.call([&] { return camera.getRectStereoFrame(left, right, rectFirst, timestamp); });
         benchmark::DoNotOptimize(left.data);
     }
     cpu.stop(state);
-    running = false;
-    publisher.join();
 }
 
 // The pair copied out of the capture side into images that stay allocated, and the remaps

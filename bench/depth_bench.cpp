@@ -29,10 +29,10 @@ void KitDepthColour(benchmark::State& state, int depthmode)
     prepareRigGeometry(camera, rig, depthmode);
     cv::Mat image;
     std::chrono::microseconds timestamp(0);
-    ProcessCpu cpu(&camera.feeder());
+    ProcessCpu cpu(&camera.feed.thread());
     cpu.start();
     for (auto _ : state) {
-        camera.getDepthFrame(image, true, timestamp);
+        camera.feed.call([&] { return camera.getDepthFrame(image, true, timestamp); });
         benchmark::DoNotOptimize(image.data);
     }
     cpu.stop(state);

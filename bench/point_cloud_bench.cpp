@@ -26,11 +26,11 @@ void KitPointCloud(benchmark::State& state, int depthmode)
     prepareRigGeometry(camera, rig, depthmode);
     std::vector<Point> points;
     std::chrono::microseconds timestamp(0);
-    ProcessCpu cpu(&camera.feeder());
+    ProcessCpu cpu(&camera.feed.thread());
     cpu.start();
     for (auto _ : state) {
         points.clear();
-        camera.getPointCloud(points, timestamp);
+        camera.feed.call([&] { return camera.getPointCloud(points, timestamp); });
         benchmark::DoNotOptimize(points.data());
     }
     cpu.stop(state);
