@@ -1,39 +1,23 @@
 #ifndef KIT_BENCH_BENCH_CAMERA_H
 #define KIT_BENCH_BENCH_CAMERA_H
 
-#include <atomic>
-#include <thread>
-
 #include "exposed_camera.h"
+#include "frame_feeder.h"
 #include "frame_patterns.h"
 #include "stereo_rig.h"
 
 // A camera whose compute side is fed by a thread of the benchmark: it announces the same
-// disparity over and over, so a depth getter never waits longer than one publication.
+// disparity again for every getter call made through `feed`.
 class PublishingCamera : public ExposedCamera {
 public:
     PublishingCamera(const cv::Mat& first, const cv::Mat& disparity) : ExposedCamera(0)
     {
         m_computing = true;
         publishComputeFrame(first, disparity, std::chrono::microseconds(1));
-        publisher = std::thread([this] {
-            // Often enough that a getter hardly waits, seldom enough to leave the cores to it.
-            while (running) {
-                republishComputeFrame();
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
-            }
-        });
     }
-    ~PublishingCamera() override
-    {
-        running = false;
-        publisher.join();
-        m_computing = false;
-    }
+    ~PublishingCamera() override { m_computing = false; }
 
-private:
-    std::atomic<bool> running{true};
-    std::thread publisher;
+    FrameFeeder feed{[this] { republishComputeFrame(); }};
 };
 
 // The rectified first image and the disparity the pipeline computes for the rig's

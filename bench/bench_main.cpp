@@ -1,6 +1,8 @@
 // Runs every benchmark and closes with one line per measured step: how many times faster
-// the kit's run is than the reference run of the same step, from the median of the
-// repetitions when --benchmark_repetitions asks for several.
+// the kit's run is than the reference run of the same step, in wall-clock time and in CPU
+// time, from the median of the repetitions when --benchmark_repetitions asks for several.
+// The CPU time is the "cpu_us" counter where a benchmark sets it (the process's CPU time
+// without the benchmark's own helper threads), else the CPU time the library measured.
 //
 // Naming: "Ref/<step>" is the reference (plain OpenCV or OpenCV contrib doing the same work);
 // any other "<variant>/<step>" is a run of the kit and is compared with "Ref/<step>".
@@ -34,10 +36,15 @@ public:
             if (isMedian) name.resize(name.size() - std::string("_median").size());
             if (name.find('/') == std::string::npos) continue;
             if (times.find(name) == times.end() && medians.find(name) == medians.end()) order.push_back(name);
+            const auto counted = run.counters.find("cpu_us");
+            const double cpu = counted != run.counters.end() ? counted->second.value
+                                                             : run.GetAdjustedCPUTime() * cpuPerReported(run);
             if (isMedian) {
                 medians[name] = run.GetAdjustedRealTime();
+                cpuMedians[name] = cpu;
             } else {
                 times[name].push_back(run.GetAdjustedRealTime());
+                cpuTimes[name].push_back(cpu);
             }
         }
         ConsoleReporter::ReportRuns(reports);
@@ -46,29 +53,45 @@ public:
     void printRatios() const
     {
         std::printf("\nSpeed against the reference run of the same step (reference time / kit time):\n");
+        std::printf("  %-56s %8s %8s\n", "", "wall", "CPU");
         for (const std::string& name : order) {
             const size_t slash = name.find('/');
             if (name.compare(0, slash, "Ref") == 0) continue;
-            const double reference = medianTime("Ref" + name.substr(slash));
-            const double kit = medianTime(name);
-            if (reference <= 0 || kit <= 0) continue;
-            std::printf("  %-56s %7.2fx\n", name.c_str(), reference / kit);
+            const std::string reference = "Ref" + name.substr(slash);
+            const double referenceWall = medianOf(medians, times, reference), kitWall = medianOf(medians, times, name);
+            if (referenceWall <= 0 || kitWall <= 0) continue;
+            const double referenceCpu = medianOf(cpuMedians, cpuTimes, reference);
+            const double kitCpu = medianOf(cpuMedians, cpuTimes, name);
+            std::printf("  %-56s %7.2fx %7.2fx\n", name.c_str(), referenceWall / kitWall,
+                        kitCpu > 0 ? referenceCpu / kitCpu : 0.0);
         }
     }
 
 private:
-    // The median time of a benchmark, or 0 when it did not run.
-    double medianTime(const std::string& name) const
+    // The CPU time in microseconds for one unit of the time the run reports in.
+    static double cpuPerReported(const Run& run)
     {
-        const auto reported = medians.find(name);
-        if (reported != medians.end()) return reported->second;
-        const auto measured = times.find(name);
-        return measured == times.end() ? 0.0 : median(measured->second);
+        switch (run.time_unit) {
+            case benchmark::kNanosecond: return 1e-3;
+            case benchmark::kMillisecond: return 1e3;
+            case benchmark::kSecond: return 1e6;
+            default: return 1.0;
+        }
+    }
+
+    // The median of a benchmark's figures, or 0 when it did not run.
+    static double medianOf(const std::map<std::string, double>& reported,
+                           const std::map<std::string, std::vector<double>>& measured, const std::string& name)
+    {
+        const auto aggregate = reported.find(name);
+        if (aggregate != reported.end()) return aggregate->second;
+        const auto runs = measured.find(name);
+        return runs == measured.end() ? 0.0 : median(runs->second);
     }
 
     std::vector<std::string> order;
-    std::map<std::string, std::vector<double>> times;
-    std::map<std::string, double> medians;
+    std::map<std::string, std::vector<double>> times, cpuTimes;
+    std::map<std::string, double> medians, cpuMedians;
 };
 
 }  // namespace

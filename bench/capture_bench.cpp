@@ -1,5 +1,6 @@
 // The capture thread's per-frame pass at 1856 x 800 (split into halves and fisheye mask),
-// against plain OpenCV cloning both halves and blacking them through a circle mask.
+// against the best plain OpenCV form of it: each half in one pass, ANDed with a three-channel
+// circle mask drawn once, into images that stay allocated.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/imgproc.hpp>
@@ -31,13 +32,12 @@ void RefCapturePass(benchmark::State& state)
 {
     const cv::Mat frame = rawFrame();
     const int half = kRaw.width / 2;
-    cv::Mat outside(kRaw.height, half, CV_8UC1, cv::Scalar(255));
-    cv::circle(outside, cv::Point(half / 2, kRaw.height / 2), kRaw.width >> 2, cv::Scalar(0), cv::FILLED);
+    cv::Mat inside(kRaw.height, half, CV_8UC3, cv::Scalar::all(0));
+    cv::circle(inside, cv::Point(half / 2, kRaw.height / 2), kRaw.width >> 2, cv::Scalar::all(255), cv::FILLED);
+    cv::Mat left, right;
     for (auto _ : state) {
-        cv::Mat left = frame.colRange(0, half).clone();
-        cv::Mat right = frame.colRange(half, 2 * half).clone();
-        left.setTo(cv::Scalar::all(0), outside);
-        right.setTo(cv::Scalar::all(0), outside);
+        cv::bitwise_and(frame.colRange(0, half), inside, left);
+        cv::bitwise_and(frame.colRange(half, 2 * half), inside, right);
         benchmark::DoNotOptimize(left.data);
     }
 }

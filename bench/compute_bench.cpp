@@ -1,22 +1,26 @@
 // The compute thread's pass on one 1856 x 800 rig frame: rectify the pair (three remaps)
 // and match it with the camera's SGBM settings, against the same OpenCV calls written out;
-// and the rectification alone in both depth modes, the camera's getter against cv::remap
-// with the float tables.
+// and the rectification alone in both depth modes, the camera's getter against the same
+// copies and remaps in plain OpenCV. The references remap with tables converted once into
+// cv::remap's fixed-point form, as the camera does.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "bench_camera.h"
+#include "process_cpu.h"
 #include "rectify_table.h"
 #include "stereo_matcher.h"
 
 namespace {
 
-// Halves of the rig's masked frame and the camera's long-lat and perspective tables.
+// Halves of the rig's masked frame and the camera's long-lat and perspective tables, as
+// float tables and in cv::remap's fixed-point form ([camera][positions, cells]).
 struct ComputeInput {
     cv::Mat left, right;
     cv::Mat longlat[2][2], persp[2][2];
+    cv::Mat longlatFixed[2][2], perspFixed[2][2];
 };
 
 const ComputeInput& input()
@@ -35,6 +39,9 @@ const ComputeInput& input()
                 in.longlat[c][k] = camera.m_longlatMap[c][k].clone();
                 in.persp[c][k] = camera.m_perspMap[c][k].clone();
             }
+            cv::convertMaps(in.longlat[c][0], in.longlat[c][1], in.longlatFixed[c][0], in.longlatFixed[c][1],
+                            CV_16SC2);
+            cv::convertMaps(in.persp[c][0], in.persp[c][1], in.perspFixed[c][0], in.perspFixed[c][1], CV_16SC2);
         }
         return in;
     }();
@@ -59,7 +66,7 @@ void KitComputePass(benchmark::State& state)
     }
 }
 
-// The getter on a camera whose capture side announces the rig's masked pair over and over
+// The getter on a camera whose capture side announces the rig's masked pair for every call
 // (a thread of the benchmark, like a camera that always has the next pair ready).
 void KitRectifyPair(benchmark::State& state, int depthmode)
 {
@@ -72,36 +79,44 @@ void KitRectifyPair(benchmark::State& state, int depthmode)
     camera.startCapture(false, false);
     camera.stopCapture();
     camera.publishCapturePair(in.left, in.right);
-    std::atomic<bool> running{true};
-    std::thread publisher([&] {
-        while (running) {
-            camera.republishCapturePair();
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-        }
-    });
+    FrameFeeder feed([&] { camera.republishCapturePair(); });
     cv::Mat left, right, rectFirst;
     std::chrono::microseconds timestamp(0);
+    ProcessCpu cpu(&feed.thread());
+    cpu.start();
     for (auto _ : state) {
-        camera.getRectStereoFrame(left, right, rectFirst, timestamp);
+        feed.call([&] { return camera.getRectStereoFrame(left, right, rectFirst, timestamp); });
         benchmark::DoNotOptimize(left.data);
     }
-    running = false;
-    publisher.join();
+    cpu.stop(state);
 }
 
-// The pair copied out of the capture side and the three remaps with the float tables.
+// The pair copied out of the capture side into images that stay allocated, and the remaps
+// the camera makes, on the calling thread: the perspective first image, then the pair in the
+// depth mode's geometry (in perspective the first image's is the one already made).
 void RefRectifyPair(benchmark::State& state, int depthmode)
 {
     const ComputeInput& in = input();
-    const cv::Mat(&maps)[2][2] = depthmode == 2 ? in.persp : in.longlat;
-    cv::Mat rectFirst, left, right;
+    const int savedThreads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    cv::Mat first, second, rectFirst, left, right;
+    ProcessCpu cpu;
+    cpu.start();
     for (auto _ : state) {
-        const cv::Mat first = in.left.clone(), second = in.right.clone();
-        cv::remap(first, rectFirst, in.persp[0][0], in.persp[0][1], cv::INTER_LINEAR);
-        cv::remap(first, left, maps[0][0], maps[0][1], cv::INTER_LINEAR);
-        cv::remap(second, right, maps[1][0], maps[1][1], cv::INTER_LINEAR);
+        in.left.copyTo(first);
+        in.right.copyTo(second);
+        cv::remap(first, rectFirst, in.perspFixed[0][0], in.perspFixed[0][1], cv::INTER_LINEAR);
+        if (depthmode == 2) {
+            rectFirst.copyTo(left);
+            cv::remap(second, right, in.perspFixed[1][0], in.perspFixed[1][1], cv::INTER_LINEAR);
+        } else {
+            cv::remap(first, left, in.longlatFixed[0][0], in.longlatFixed[0][1], cv::INTER_LINEAR);
+            cv::remap(second, right, in.longlatFixed[1][0], in.longlatFixed[1][1], cv::INTER_LINEAR);
+        }
         benchmark::DoNotOptimize(left.data);
     }
+    cpu.stop(state);
+    cv::setNumThreads(savedThreads);
 }
 
 void RefComputePass(benchmark::State& state)
@@ -110,9 +125,9 @@ void RefComputePass(benchmark::State& state)
     cv::Ptr<cv::StereoSGBM> sgbm = cv::StereoSGBM::create(0, 32, 9, 1944, 7776, 0, 0, 0, 0, 0, cv::StereoSGBM::MODE_SGBM);
     cv::Mat rectFirst, left, right, fixedPoint, disparity;
     for (auto _ : state) {
-        cv::remap(in.left, rectFirst, in.persp[0][0], in.persp[0][1], cv::INTER_LINEAR);
-        cv::remap(in.left, left, in.longlat[0][0], in.longlat[0][1], cv::INTER_LINEAR);
-        cv::remap(in.right, right, in.longlat[1][0], in.longlat[1][1], cv::INTER_LINEAR);
+        cv::remap(in.left, rectFirst, in.perspFixed[0][0], in.perspFixed[0][1], cv::INTER_LINEAR);
+        cv::remap(in.left, left, in.longlatFixed[0][0], in.longlatFixed[0][1], cv::INTER_LINEAR);
+        cv::remap(in.right, right, in.longlatFixed[1][0], in.longlatFixed[1][1], cv::INTER_LINEAR);
         sgbm->compute(left, right, fixedPoint);
         fixedPoint.convertTo(disparity, CV_32F, 1.0 / 16);
         benchmark::DoNotOptimize(disparity.data);

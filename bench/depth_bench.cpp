@@ -1,13 +1,15 @@
 // Both depth getters at 464 x 400 on the rig's disparity, against plain implementations of
 // the same step: OpenCV's array operations and colour map for the perspective depth, a
-// per-pixel loop with the sines for the long-lat distance.
+// per-pixel loop over per-column tables made once for the long-lat distance.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
 #include <opencv2/imgproc.hpp>
 
 #include "bench_camera.h"
+#include "process_cpu.h"
 
 namespace {
 
@@ -27,10 +29,13 @@ void KitDepthColour(benchmark::State& state, int depthmode)
     prepareRigGeometry(camera, rig, depthmode);
     cv::Mat image;
     std::chrono::microseconds timestamp(0);
+    ProcessCpu cpu(&camera.feed.thread());
+    cpu.start();
     for (auto _ : state) {
-        camera.getDepthFrame(image, true, timestamp);
+        camera.feed.call([&] { return camera.getDepthFrame(image, true, timestamp); });
         benchmark::DoNotOptimize(image.data);
     }
+    cpu.stop(state);
 }
 
 void KitDepthFloat(benchmark::State& state, int depthmode)
@@ -39,10 +44,13 @@ void KitDepthFloat(benchmark::State& state, int depthmode)
     ExposedCamera camera(0);
     prepareRigGeometry(camera, rig, depthmode);
     cv::Mat disparity = rig.disparity.clone(), depth;
+    ProcessCpu cpu;
+    cpu.start();
     for (auto _ : state) {
         camera.getDepthFrame(disparity, depth);
         benchmark::DoNotOptimize(depth.data);
     }
+    cpu.stop(state);
 }
 
 // Distance, range clamp, colour and half turn with OpenCV's array operations.
@@ -51,6 +59,8 @@ void RefDepthColourPerspective(benchmark::State& state)
     const RigDisparity& rig = rigFor(2);
     const double fB = rig.rectCameraMatrix.at<double>(0, 0) * StereoRig::instance().baselineMetres();
     cv::Mat depth, valid, scaled, image;
+    ProcessCpu cpu;
+    cpu.start();
     for (auto _ : state) {
         cv::divide(fB, rig.disparity, depth);
         valid = (rig.disparity > 0.05f) & (depth >= 0.05f) & (depth <= 1.0f);
@@ -62,17 +72,26 @@ void RefDepthColourPerspective(benchmark::State& state)
         cv::flip(image, image, -1);
         benchmark::DoNotOptimize(image.data);
     }
+    cpu.stop(state);
 }
 
-// The long-lat distance as written: two sines per pixel.
+// The long-lat distance with the sine and cosine of each column's angle in tables made once:
+// sin(A - delta) / sin(delta) = sin A / tan delta - cos A, one tangent per pixel.
 void RefDepthFloatLonglat(benchmark::State& state)
 {
     const RigDisparity& rig = rigFor(1);
+    const int width = rig.disparity.cols;
     const double span = 180.0 / 222.0 * kPi, start = (kPi - span) / 2;
-    const float baseline = static_cast<float>(StereoRig::instance().baselineMetres());
+    const double baseline = StereoRig::instance().baselineMetres();
+    std::vector<double> sinColumn(width), cosColumn(width);
+    for (int j = 0; j < width; ++j) {
+        sinColumn[j] = std::sin(start + j * span / width);
+        cosColumn[j] = std::cos(start + j * span / width);
+    }
     cv::Mat depth(rig.disparity.size(), CV_32FC1);
+    ProcessCpu cpu;
+    cpu.start();
     for (auto _ : state) {
-        const int width = rig.disparity.cols;
         for (int i = 0; i < rig.disparity.rows; ++i) {
             const float* d = rig.disparity.ptr<float>(i);
             float* z = depth.ptr<float>(i);
@@ -81,13 +100,14 @@ void RefDepthFloatLonglat(benchmark::State& state)
                     z[j] = -1;
                     continue;
                 }
-                const float distance = static_cast<float>(baseline * std::sin(start + (j - d[j]) * span / width) /
-                                                          std::sin(d[j] * span / width));
+                const float distance =
+                    static_cast<float>(baseline * (sinColumn[j] / std::tan(d[j] * span / width) - cosColumn[j]));
                 z[j] = distance > 1.0f || distance < 0.05f ? 0 : distance;
             }
         }
         benchmark::DoNotOptimize(depth.data);
     }
+    cpu.stop(state);
 }
 
 void RefDepthFloatPerspective(benchmark::State& state)
@@ -95,12 +115,15 @@ void RefDepthFloatPerspective(benchmark::State& state)
     const RigDisparity& rig = rigFor(2);
     const double fB = rig.rectCameraMatrix.at<double>(0, 0) * StereoRig::instance().baselineMetres();
     cv::Mat depth;
+    ProcessCpu cpu;
+    cpu.start();
     for (auto _ : state) {
         cv::divide(fB, rig.disparity, depth);
         depth.setTo(0, (depth < 0.05f) | (depth > 1.0f));
         depth.setTo(-1, rig.disparity <= 0.05f);
         benchmark::DoNotOptimize(depth.data);
     }
+    cpu.stop(state);
 }
 
 }  // namespace

@@ -5,12 +5,22 @@
 // run, so the share of everything around the matcher shows (both measured over the same
 // frames, so a machine whose speed drifts during the run moves them together). The share is
 // split into the lanes' rectification (the copy of each captured pair and its three remaps,
-// work every pair needs before matching), the depth getter's own thread, and the rest.
+// work every pair needs before matching), the depth getter's own thread, and the rest. The
+// depth images' whole cost is the getter's thread together with every thread that is neither
+// the capture thread nor a matching lane (OpenCV's workers, when a step hands work to them).
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "bench_camera.h"
 
@@ -23,20 +33,58 @@ double cpuMilliseconds(clockid_t clock)
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+pid_t threadId() { return static_cast<pid_t>(syscall(SYS_gettid)); }
+
+// Milliseconds each thread of the process has run, by thread id.
+std::map<pid_t, double> threadCpuMilliseconds()
+{
+    std::map<pid_t, double> spent;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return spent;
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') continue;
+        std::ifstream schedstat(std::string("/proc/self/task/") + entry->d_name + "/schedstat");
+        double ns = 0;
+        if (schedstat >> ns) spent[static_cast<pid_t>(std::stoi(entry->d_name))] = ns / 1e6;
+    }
+    closedir(tasks);
+    return spent;
+}
+
 // Adds up the CPU time the matching lanes spend in the rectified getter, which they call
-// through the virtual table for every pair.
+// through the virtual table for every pair, and notes which threads are the camera's.
 class TimedCamera : public ExposedCamera {
 public:
     TimedCamera() : ExposedCamera(0) {}
     bool getRectStereoFrame(cv::Mat& left, cv::Mat& right, cv::Mat& rectFirst,
                             std::chrono::microseconds& timestamp) override
     {
+        noteCameraThread();
         const double start = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
         const bool got = ExposedCamera::getRectStereoFrame(left, right, rectFirst, timestamp);
         rectifyMs = rectifyMs + (cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - start);
         return got;
     }
+    void noteCameraThread()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        cameraThreads.insert(threadId());
+    }
+    // The CPU time of the threads that are not the camera's capture thread or its lanes.
+    double otherThreadsMs(const std::map<pid_t, double>& spent)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        double sum = 0;
+        for (const auto& thread : spent) {
+            if (cameraThreads.count(thread.first) == 0) sum += thread.second;
+        }
+        return sum;
+    }
     std::atomic<double> rectifyMs{0};
+
+private:
+    std::mutex lock;
+    std::set<pid_t> cameraThreads;
 };
 
 void KitPipeline(benchmark::State& state)
@@ -44,6 +92,12 @@ void KitPipeline(benchmark::State& state)
     TimedCamera camera;
     camera.m_log->setLogLevel(-1);
     prepareRigCamera(camera, cv::Size(1856, 800), 30);
+    // The device is read on the capture thread.
+    const cv::Mat frame = StereoRig::instance().frame(cv::Size(1856, 800)).sideBySide;
+    camera.device()->setFrameGenerator([&camera, frame](int) {
+        camera.noteCameraThread();
+        return frame;
+    });
     camera.m_depthmode = static_cast<int>(state.range(0));
     camera.startCapture(false, false);
     camera.startStereoCompute();
@@ -55,6 +109,7 @@ void KitPipeline(benchmark::State& state)
     const int64_t matcherStart = camera.m_matcherCpuNs;
     const double rectifyStart = camera.rectifyMs;
     double getterMs = 0;
+    const double othersStart = camera.otherThreadsMs(threadCpuMilliseconds());
 
     const int readsBefore = camera.device()->readCount();
     const auto start = std::chrono::steady_clock::now();
@@ -73,6 +128,7 @@ void KitPipeline(benchmark::State& state)
     const double cpuPerFrame = (cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) / std::max<int64_t>(frames, 1);
     const double matcherMs = static_cast<double>(camera.m_matcherCpuNs - matcherStart) / 1e6 / std::max<int64_t>(frames, 1);
     const double rectifyMs = (camera.rectifyMs - rectifyStart) / std::max<int64_t>(frames, 1);
+    const double othersMs = camera.otherThreadsMs(threadCpuMilliseconds()) - othersStart;
     const int reads = camera.device()->readCount() - readsBefore;
     camera.stopStereoCompute();
     camera.stopCapture();
@@ -84,6 +140,7 @@ void KitPipeline(benchmark::State& state)
     state.counters["around_matcher"] = matcherMs > 0 ? (cpuPerFrame - matcherMs) / matcherMs : 0;
     state.counters["rectify_cpu_ms"] = rectifyMs;
     state.counters["getter_thread_cpu_ms"] = getterMs / std::max<int64_t>(frames, 1);
+    state.counters["depth_cpu_ms"] = othersMs / std::max<int64_t>(frames, 1);
 }
 
 }  // namespace

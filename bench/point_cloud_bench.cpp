@@ -1,10 +1,13 @@
-// Both point-cloud getters on the rig's disparity, against OpenCV reprojecting the whole
-// perspective disparity to 3D (and gathering colours for the coloured form).
+// Both point-cloud getters on the rig's disparity, against a plain loop over the same samples
+// of the perspective disparity: the odd pixels of every 4 x 4 block (within 120 pixels of the
+// principal point for the coloured form), each lifted to 3D at its distance, the nearest and
+// the farthest of every block of more than two dropped.
 #include <benchmark/benchmark.h>
 
-#include <opencv2/calib3d.hpp>
+#include <cmath>
 
 #include "bench_camera.h"
+#include "process_cpu.h"
 
 namespace {
 
@@ -23,11 +26,14 @@ void KitPointCloud(benchmark::State& state, int depthmode)
     prepareRigGeometry(camera, rig, depthmode);
     std::vector<Point> points;
     std::chrono::microseconds timestamp(0);
+    ProcessCpu cpu(&camera.feed.thread());
+    cpu.start();
     for (auto _ : state) {
         points.clear();
-        camera.getPointCloud(points, timestamp);
+        camera.feed.call([&] { return camera.getPointCloud(points, timestamp); });
         benchmark::DoNotOptimize(points.data());
     }
+    cpu.stop(state);
     state.counters["points"] = static_cast<double>(points.size());
 }
 
@@ -38,28 +44,46 @@ void RefPointCloud(benchmark::State& state, bool coloured)
 {
     const RigDisparity& rig = rigFor(2);
     const cv::Mat& P = rig.rectCameraMatrix;
-    const double f = P.at<double>(0, 0), cx = P.at<double>(0, 2), cy = P.at<double>(1, 2);
-    const double baseline = StereoRig::instance().baselineMetres();
-    const cv::Mat Q = (cv::Mat_<double>(4, 4) << 1, 0, 0, -cx, 0, 1, 0, -cy, 0, 0, 0, f, 0, 0, 1 / baseline, 0);
-    cv::Mat xyz;
+    const double fx = P.at<double>(0, 0), fy = P.at<double>(1, 1), cx = P.at<double>(0, 2), cy = P.at<double>(1, 2);
+    const double fB = fx * StereoRig::instance().baselineMetres();
+    const cv::Mat& disparity = rig.disparity;
     std::vector<PCL> points;
+    ProcessCpu cpu;
+    cpu.start();
     for (auto _ : state) {
-        cv::reprojectImageTo3D(rig.disparity, xyz, Q, true);
-        if (coloured) {
-            points.clear();
-            for (int i = 1; i < xyz.rows; i += 2) {
-                for (int j = 1; j < xyz.cols; j += 2) {
-                    const cv::Vec3f p = xyz.at<cv::Vec3f>(i, j);
-                    if (p[2] <= 0 || p[2] > 1.0f) continue;
-                    PCL point;
-                    point.point = p;
-                    point.color = rig.first.at<cv::Vec3b>(i, j);
-                    points.push_back(point);
+        points.clear();
+        for (int bi = 0; bi < disparity.rows; bi += 4) {
+            for (int bj = 0; bj < disparity.cols; bj += 4) {
+                PCL block[4];
+                double keys[4];
+                int count = 0, nearest = 0, farthest = 0;
+                for (int i = bi + 1; i < bi + 4 && i < disparity.rows; i += 2) {
+                    for (int j = bj + 1; j < bj + 4 && j < disparity.cols; j += 2) {
+                        if (coloured && std::hypot(j - cx, i - cy) > 120) continue;
+                        const float d = disparity.at<float>(i, j);
+                        if (!(d > (coloured ? 0.05f : 0.0f))) continue;
+                        const double z = fB / d;
+                        if (coloured && (z < 0.05 || z > 1.0)) continue;
+                        const double x = (j - cx) / fx, y = (i - cy) / fy;
+                        block[count].point = cv::Vec3f(static_cast<float>(x * z), static_cast<float>(y * z),
+                                                       static_cast<float>(z));
+                        if (coloured) block[count].color = rig.first.at<cv::Vec3b>(i, j);
+                        keys[count] = std::sqrt(z * (x * x + y * y + 1));
+                        if (keys[count] < keys[nearest]) nearest = count;
+                        if (keys[count] > keys[farthest]) farthest = count;
+                        ++count;
+                    }
+                }
+                if (count <= 2) continue;
+                for (int k = 0; k < count; ++k) {
+                    if (k != nearest && k != farthest) points.push_back(block[k]);
                 }
             }
         }
-        benchmark::DoNotOptimize(xyz.data);
+        benchmark::DoNotOptimize(points.data());
     }
+    cpu.stop(state);
+    state.counters["points"] = static_cast<double>(points.size());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "calling_thread_bands.h"
 #include "omnidir_rectify.h"
 
 namespace {
@@ -23,7 +24,7 @@ bool splitRawFrame(const cv::Mat& frame, int fisheyeRadius, cv::Mat& colour, cv:
 {
     const cv::Mat* source = &frame;
     if (frame.type() == CV_8UC1) {
-        cv::cvtColor(frame, colour, cv::COLOR_GRAY2BGR);
+        convertColourOnCallingThread(frame, colour, cv::COLOR_GRAY2BGR, CV_8UC3);
         source = &colour;
     } else if (frame.type() != CV_8UC3) {
         return false;

@@ -1,7 +1,5 @@
 #include "depth_image.h"
 
-#include <algorithm>
-#include <mutex>
 #include <vector>
 
 #include <opencv2/core/hal/intrin.hpp>
@@ -9,9 +7,6 @@
 #include "depth_color.h"
 
 namespace {
-
-// Rows are shared out to OpenCV's workers in this many stripes.
-constexpr int stripes = 8;
 
 // getclolor's rounding (halves away from zero, into 0..255) for any float, without a branch:
 // negative and not-a-number values give 0, values past 255 give 255.
@@ -136,6 +131,10 @@ void reversedRow(const float* from, float* to, int cols)
 
 }  // namespace
 
+// Both getters run on the calling thread alone: on the robot's two cores the matching lanes
+// keep both busy, so stripes on OpenCV's workers only add their hand-over to every image
+// (more CPU per image for a fraction of a millisecond less wall time), and the pool stays
+// the program's.
 void colourDepthImage(const cv::Mat& disparity, const DepthGeometry& geometry, float minDepth, float maxDepth,
                       cv::Mat& image, cv::Mat& distances)
 {
@@ -146,57 +145,38 @@ void colourDepthImage(const cv::Mat& disparity, const DepthGeometry& geometry, f
     // and the range of those whose disparity passes the gate.
     float largest = 0.0f;
     float smallest = 1e11f;
-    std::mutex rangeLock;
-    cv::parallel_for_(
-        cv::Range(0, disparity.rows),
-        [&](const cv::Range& rows) {
-            float stripeLargest = 0.0f, stripeSmallest = 1e11f;
-            std::vector<float> row(static_cast<size_t>(disparity.cols));
-            for (int i = rows.start; i < rows.end; ++i) {
-                const float* d = disparity.ptr<float>(i);
-                geometry.rowDepths(d, row.data(), disparity.cols);
-                gatedRange(d, row.data(), disparity.cols, minDepth, stripeSmallest, stripeLargest);
-                // The half turn, done here on the distances: the colouring then writes
-                // the image in its final place.
-                reversedRow(row.data(), distances.ptr<float>(disparity.rows - 1 - i), disparity.cols);
-            }
-            std::lock_guard<std::mutex> guard(rangeLock);
-            largest = std::max(largest, stripeLargest);
-            smallest = std::min(smallest, stripeSmallest);
-        },
-        stripes);
+    thread_local std::vector<float> row;
+    row.resize(static_cast<size_t>(disparity.cols));
+    for (int i = 0; i < disparity.rows; ++i) {
+        const float* d = disparity.ptr<float>(i);
+        geometry.rowDepths(d, row.data(), disparity.cols);
+        gatedRange(d, row.data(), disparity.cols, minDepth, smallest, largest);
+        // The half turn, done here on the distances: the colouring then writes the image in
+        // its final place.
+        reversedRow(row.data(), distances.ptr<float>(disparity.rows - 1 - i), disparity.cols);
+    }
     if (largest > maxDepth) largest = maxDepth;
     if (smallest < minDepth) smallest = minDepth;
 
     // Second pass: a pixel with a distance inside the limits gets its colour, every other
     // pixel is black (no disparity leaves a distance of 0).
     const ColourRange range(smallest, largest, minDepth, maxDepth);
-    cv::parallel_for_(
-        cv::Range(0, disparity.rows),
-        [&](const cv::Range& rows) {
-            for (int i = rows.start; i < rows.end; ++i) {
-                colourRow(distances.ptr<float>(i), image.ptr<cv::Vec3b>(i), disparity.cols, range);
-            }
-        },
-        stripes);
+    for (int i = 0; i < disparity.rows; ++i) {
+        colourRow(distances.ptr<float>(i), image.ptr<cv::Vec3b>(i), disparity.cols, range);
+    }
 }
 
 void floatDepthMap(const cv::Mat& disparity, const DepthGeometry& geometry, float minDepth, float maxDepth,
                    cv::Mat& depth)
 {
     depth.create(disparity.size(), CV_32FC1);
-    cv::parallel_for_(
-        cv::Range(0, disparity.rows),
-        [&](const cv::Range& rows) {
-            for (int i = rows.start; i < rows.end; ++i) {
-                const float* d = disparity.ptr<float>(i);
-                float* z = depth.ptr<float>(i);
-                geometry.rowDepths(d, z, disparity.cols);
-                for (int j = 0; j < disparity.cols; ++j) {
-                    const float distance = z[j] > maxDepth || z[j] < minDepth ? 0.0f : z[j];
-                    z[j] = d[j] <= minDepth ? -1.0f : distance;
-                }
-            }
-        },
-        stripes);
+    for (int i = 0; i < disparity.rows; ++i) {
+        const float* d = disparity.ptr<float>(i);
+        float* z = depth.ptr<float>(i);
+        geometry.rowDepths(d, z, disparity.cols);
+        for (int j = 0; j < disparity.cols; ++j) {
+            const float distance = z[j] > maxDepth || z[j] < minDepth ? 0.0f : z[j];
+            z[j] = d[j] <= minDepth ? -1.0f : distance;
+        }
+    }
 }

@@ -14,7 +14,7 @@ public:
     bool empty() const { return positions.empty(); }
     // The rectified image (black where the table points outside the source) in `out`: in
     // out's buffer when it alone holds one of the right size and type, else in a new one.
-    // Runs on the calling thread.
+    // Runs on the calling thread. An empty table gives an empty image.
     void apply(const cv::Mat& image, cv::Mat& out) const;
 
 private:

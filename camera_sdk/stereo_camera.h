@@ -167,7 +167,10 @@ protected:
     cv::Mat m_perspMap[2][2];
     cv::Mat m_longlatMap[2][2];
     // The tables above (left, right) in the form the remaps use; set by convertRectifyTables.
+    // Replaced under m_captureMutex; read by the getters only after a pair was published.
     RectifyTable m_perspTable[2], m_longlatTable[2];
+    // All four tables are there; readable on any thread while the tables are replaced.
+    std::atomic<bool> m_tablesReady{false};
     std::unique_ptr<SystemLog> m_log;
     std::string m_logName;
     std::mutex m_captureMutex, m_computeMutex;
@@ -194,7 +197,8 @@ protected:
     std::string m_ipPrefix;
 
 private:
-    void captureLoop(float scale);
+    struct RectifyTables;
+    void captureLoop(float scale, bool tablesBuilt);
     void computeLoop();
     struct MatchLanes;
     struct MatchLane;
@@ -202,7 +206,16 @@ private:
     void matchLane(MatchLanes& lanes);
     void matchAndPublish(MatchLanes& lanes, MatchLane& lane, MatchJob& job);
     void prepareDepthGeometry(DepthGeometry& geometry, int width) const;
-    void buildRectifyTables(float scale);
+    // A positive rectified size and the whole calibration: what the tables are made from.
+    bool rectifyCalibrationComplete() const;
+    // The tables for the raw size of the given scale; false with one error line naming the
+    // rectified size when they cannot be made.
+    bool makeRectifyTables(float scale, const cv::Mat& perspective, RectifyTables& tables) const;
+    // Takes the tables over as the camera's (the caller holds m_captureMutex).
+    void installRectifyTables(RectifyTables&& tables);
+    // After the warm-up reads: a device that delivers another size than the one asked for is
+    // served at the size it delivers, with one line saying so.
+    void adoptDeliveredSize(cv::Size asked, float scale, bool tablesBuilt);
     // Wait under the held lock for the next publication; false when its loop stopped first.
     bool waitCapturePublication(std::unique_lock<std::mutex>& lock);
     bool waitComputePublication(std::unique_lock<std::mutex>& lock);

@@ -9,6 +9,7 @@
 #include "frame_share.h"
 #include "omnidir_rectify.h"
 #include "recycled_images.h"
+#include "rectify_size.h"
 
 namespace {
 
@@ -31,8 +32,11 @@ bool calibrationComplete(const cv::Mat* const (&matrices)[9])
     return true;
 }
 
-// The calibration describes the halves of a 1856 x 800 frame; the tables need it at the
-// current frame size. A copy is scaled so the stored calibration stays as loaded.
+// The calibration describes the halves of a 1856 x 800 frame.
+float rawScale(cv::Size raw) { return static_cast<float>(raw.width) / 1856.0f; }
+
+// The tables need the calibration at the current frame size. A copy is scaled so the stored
+// calibration stays as loaded.
 cv::Mat scaledCameraMatrix(const cv::Mat& intrinsic, float scale)
 {
     cv::Mat scaled = intrinsic.clone();
@@ -42,45 +46,82 @@ cv::Mat scaledCameraMatrix(const cv::Mat& intrinsic, float scale)
 
 }  // namespace
 
-void StereoCamera::buildRectifyTables(float scale)
+// The float tables of both cameras in both geometries and the remap's form of each.
+struct StereoCamera::RectifyTables {
+    cv::Mat persp[2][2], longlat[2][2];
+    RectifyTable perspTable[2], longlatTable[2];
+};
+
+bool StereoCamera::rectifyCalibrationComplete() const
 {
     const cv::Mat* const calibration[9] = {&m_leftXi,        &m_rightXi,        &m_leftRotation,
                                            &m_rightRotation, &m_leftIntrinsic,  &m_rightIntrinsic,
                                            &m_leftDistortion, &m_rightDistortion, &m_translation};
-    if (m_rectFrameSize.width <= 0 || m_rectFrameSize.height <= 0 || !calibrationComplete(calibration)) return;
+    return m_rectFrameSize.width > 0 && m_rectFrameSize.height > 0 && calibrationComplete(calibration);
+}
 
-    const cv::Mat intrinsic[2] = {scaledCameraMatrix(m_leftIntrinsic, scale),
-                                  scaledCameraMatrix(m_rightIntrinsic, scale)};
-    const cv::Mat* distortion[2] = {&m_leftDistortion, &m_rightDistortion};
-    const cv::Mat* rotation[2] = {&m_leftRotation, &m_rightRotation};
-    const double xi[2] = {m_leftXi.at<double>(0, 0), m_rightXi.at<double>(0, 0)};
+bool StereoCamera::makeRectifyTables(float scale, const cv::Mat& perspective, RectifyTables& tables) const
+{
+    try {
+        const cv::Mat intrinsic[2] = {scaledCameraMatrix(m_leftIntrinsic, scale),
+                                      scaledCameraMatrix(m_rightIntrinsic, scale)};
+        const cv::Mat* distortion[2] = {&m_leftDistortion, &m_rightDistortion};
+        const cv::Mat* rotation[2] = {&m_leftRotation, &m_rightRotation};
+        const double xi[2] = {m_leftXi.at<double>(0, 0), m_rightXi.at<double>(0, 0)};
+        const cv::Mat longlat = longlatCameraMatrix(m_rectFrameSize, m_longlatFov, m_lensFov);
+        for (int camera = 0; camera < 2; ++camera) {
+            initRectifyMap(intrinsic[camera], *distortion[camera], *rotation[camera], perspective, xi[camera],
+                           xi[camera], m_rectFrameSize, 2, tables.persp[camera][0], tables.persp[camera][1]);
+        }
+        for (int camera = 0; camera < 2; ++camera) {
+            initRectifyMap(intrinsic[camera], *distortion[camera], *rotation[camera], longlat, xi[camera], 0,
+                           m_rectFrameSize, 1, tables.longlat[camera][0], tables.longlat[camera][1]);
+        }
+        for (int camera = 0; camera < 2; ++camera) {
+            tables.perspTable[camera].set(tables.persp[camera][0], tables.persp[camera][1]);
+            tables.longlatTable[camera].set(tables.longlat[camera][0], tables.longlat[camera][1]);
+        }
+        return true;
+    } catch (const std::exception&) {
+        // Memory the machine would not give after all (an address-space limit, a machine
+        // that filled up meanwhile): the size is refused like one that was known too large.
+        tables = RectifyTables();
+        m_log->runTimeError("Rectified frame size %dx%d refused: its rectification tables cannot be made!\n",
+                            m_rectFrameSize.width, m_rectFrameSize.height);
+        return false;
+    }
+}
 
-    m_rectCameraMatrix = perspectiveCameraMatrix(m_rectFrameSize, m_hFov);
-    const cv::Mat longlat = longlatCameraMatrix(m_rectFrameSize, m_longlatFov, m_lensFov);
+void StereoCamera::installRectifyTables(RectifyTables&& tables)
+{
     for (int camera = 0; camera < 2; ++camera) {
-        initRectifyMap(intrinsic[camera], *distortion[camera], *rotation[camera], m_rectCameraMatrix, xi[camera],
-                       xi[camera], m_rectFrameSize, 2, m_perspMap[camera][0], m_perspMap[camera][1]);
+        for (int k = 0; k < 2; ++k) {
+            m_perspMap[camera][k] = tables.persp[camera][k];
+            m_longlatMap[camera][k] = tables.longlat[camera][k];
+        }
+        m_perspTable[camera] = std::move(tables.perspTable[camera]);
+        m_longlatTable[camera] = std::move(tables.longlatTable[camera]);
     }
-    for (int camera = 0; camera < 2; ++camera) {
-        initRectifyMap(intrinsic[camera], *distortion[camera], *rotation[camera], longlat, xi[camera], 0,
-                       m_rectFrameSize, 1, m_longlatMap[camera][0], m_longlatMap[camera][1]);
-    }
-    convertRectifyTables();
+    m_tablesReady = !m_perspTable[0].empty() && !m_perspTable[1].empty() && !m_longlatTable[0].empty() &&
+                    !m_longlatTable[1].empty();
 }
 
 void StereoCamera::convertRectifyTables()
 {
+    RectifyTables tables;
     for (int camera = 0; camera < 2; ++camera) {
-        m_perspTable[camera].set(m_perspMap[camera][0], m_perspMap[camera][1]);
-        m_longlatTable[camera].set(m_longlatMap[camera][0], m_longlatMap[camera][1]);
+        for (int k = 0; k < 2; ++k) {
+            tables.persp[camera][k] = m_perspMap[camera][k];
+            tables.longlat[camera][k] = m_longlatMap[camera][k];
+        }
+        tables.perspTable[camera].set(m_perspMap[camera][0], m_perspMap[camera][1]);
+        tables.longlatTable[camera].set(m_longlatMap[camera][0], m_longlatMap[camera][1]);
     }
+    std::lock_guard<std::mutex> lock(m_captureMutex);
+    installRectifyTables(std::move(tables));
 }
 
-bool StereoCamera::rectifyTablesReady() const
-{
-    return !m_perspTable[0].empty() && !m_perspTable[1].empty() && !m_longlatTable[0].empty() &&
-           !m_longlatTable[1].empty();
-}
+bool StereoCamera::rectifyTablesReady() const { return m_tablesReady; }
 
 bool StereoCamera::startCapture(bool transmit, bool shareMemory)
 {
@@ -92,16 +133,47 @@ bool StereoCamera::startCapture(bool transmit, bool shareMemory)
     if (transmit) m_transmit = true;
     if (shareMemory) m_shareMemory = true;
 
-    const float scale = static_cast<float>(m_rawFrameSize.load().width) / 1856.0f;
-    buildRectifyTables(scale);
+    const float scale = rawScale(m_rawFrameSize.load());
+    const bool buildTables = rectifyCalibrationComplete();
+    if (buildTables) {
+        std::string refusal;
+        if (!rectifyTablesFit(m_rectFrameSize, refusal)) {
+            m_log->runTimeError("%s!\n", refusal.c_str());
+            return false;
+        }
+        const cv::Mat perspective = perspectiveCameraMatrix(m_rectFrameSize, m_hFov);
+        RectifyTables tables;
+        if (!makeRectifyTables(scale, perspective, tables)) return false;
+        m_rectCameraMatrix = perspective;
+        std::lock_guard<std::mutex> lock(m_captureMutex);
+        installRectifyTables(std::move(tables));
+    }
     m_log->runTimeInfo("Initialize parameters OK!\n");
 
     m_captureRunning = true;
-    m_captureThread.reset(new std::thread(&StereoCamera::captureLoop, this, scale));
+    m_captureThread.reset(new std::thread(&StereoCamera::captureLoop, this, scale, buildTables));
     return true;
 }
 
-void StereoCamera::captureLoop(float scale)
+void StereoCamera::adoptDeliveredSize(cv::Size asked, float scale, bool tablesBuilt)
+{
+    const cv::Size delivered = m_rawFrameSize.load();
+    if (delivered == asked) return;
+    m_log->runTimeWarning("The device delivers %dx%d frames, not %dx%d: they are split, masked and rectified as "
+                          "%dx%d frames.\n",
+                          delivered.width, delivered.height, asked.width, asked.height, delivered.width,
+                          delivered.height);
+    const float deliveredScale = rawScale(delivered);
+    if (!tablesBuilt || deliveredScale == scale) return;
+    // The calibration follows the frame width; tables made for the asked width would place
+    // every ray wrongly. No getter uses the tables before the first pair is published.
+    RectifyTables tables;
+    makeRectifyTables(deliveredScale, m_rectCameraMatrix, tables);
+    std::lock_guard<std::mutex> lock(m_captureMutex);
+    installRectifyTables(std::move(tables));
+}
+
+void StereoCamera::captureLoop(float scale, bool tablesBuilt)
 {
     // A segment that cannot be set up (another owner's, too small) costs the export only:
     // the camera keeps capturing, and the program that hosts it keeps running.
@@ -114,6 +186,7 @@ void StereoCamera::captureLoop(float scale)
         sharing = opened == FrameShareSegment::Result::Ok;
     }
 
+    const cv::Size asked = m_rawFrameSize.load();
     cv::Mat frame;
     if (m_capture) {
         for (int i = 0; i < 10; ++i) {
@@ -122,6 +195,7 @@ void StereoCamera::captureLoop(float scale)
             if (!frame.empty()) storeRawFrameSize(frame.size());
         }
     }
+    adoptDeliveredSize(asked, scale, tablesBuilt);
     m_log->runTimeInfo("Start capture ...\n");
     usleep(50 * 1000);
     if (m_transmit && m_transmode != -1) openStream();

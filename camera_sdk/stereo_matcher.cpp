@@ -2,6 +2,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "calling_thread_bands.h"
+
 namespace {
 constexpr int numDisparities = 32;
 constexpr int blockSize = 9;
@@ -32,8 +34,8 @@ void computeDisparity(cv::StereoMatcher& matcher, int algorithm, const cv::Mat& 
                       StereoMatchScratch& scratch, cv::Mat& disparity)
 {
     if (algorithm == 1) {
-        cv::cvtColor(left, scratch.greyLeft, cv::COLOR_BGR2GRAY);
-        cv::cvtColor(right, scratch.greyRight, cv::COLOR_BGR2GRAY);
+        convertColourOnCallingThread(left, scratch.greyLeft, cv::COLOR_BGR2GRAY, CV_8UC1);
+        convertColourOnCallingThread(right, scratch.greyRight, cv::COLOR_BGR2GRAY, CV_8UC1);
         matcher.compute(scratch.greyLeft, scratch.greyRight, scratch.fixedPoint);
     } else {
         matcher.compute(left, right, scratch.fixedPoint);

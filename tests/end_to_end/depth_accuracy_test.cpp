@@ -7,7 +7,10 @@
 #include "depth_color.h"
 #include "exposed_camera.h"
 #include "frame_patterns.h"
+#include "output_capture.h"
 #include "rig_truth.h"
+#include "stereo_rig.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -116,4 +119,72 @@ INSTANTIATE_TEST_SUITE_P(BothShapesBothModes, DepthAccuracyTest,
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return std::to_string(info.param.raw.width) +
                                     (info.param.depthmode == 1 ? "Longlat" : "Perspective");
+                         });
+
+namespace {
+
+// A configuration that asks for one raw size, as a user writes it.
+std::string configAsking(cv::Size raw)
+{
+    return "%YAML:1.0\n---\nDeviceNode: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 0. ]\n"
+           "FrameSize: !!opencv-matrix\n   rows: 1\n   cols: 2\n   dt: d\n   data: [ " +
+           std::to_string(raw.width) + ".,  " + std::to_string(raw.height) +
+           ". ]\nRectifyFrameSize: !!opencv-matrix\n   rows: 1\n   cols: 2\n   dt: d\n   data: [ 464., 400. ]\n";
+}
+
+struct SizeCase {
+    cv::Size asked, delivered;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.asked << " asked, " << c.delivered << " delivered"; }
+
+class DeliveredSizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+}  // namespace
+
+// A configured raw size the device does not deliver (a typo, or a mode the device lacks): the
+// camera works at the size that comes, so the depth is the rig's, and one line says so.
+TEST_P(DeliveredSizeTest, DepthIsRightAtTheSizeTheDeviceDelivers)
+{
+    const SizeCase& sizes = GetParam();
+    TempDir dir;
+    ExposedCamera camera(dir.write("config.yaml", configAsking(sizes.asked)));
+    ASSERT_TRUE(camera.isOpened());
+    ASSERT_EQ(camera.getRawFrameSize(), sizes.asked);
+    const StereoRig& rig = StereoRig::instance();
+    camera.installCalibration(rig.calibration(false), rig.calibration(true));
+    const cv::Mat frame = rig.frame(sizes.delivered).sideBySide;
+    camera.device()->setFrameGenerator([frame](int) { return frame; });
+
+    OutputCapture output;
+    ASSERT_TRUE(camera.startCapture(false, false));
+    ASSERT_TRUE(camera.startStereoCompute());
+    cv::Mat first, disparity, depth;
+    std::chrono::microseconds timestamp(0);
+    const bool computed = camera.nextComputeFrame(first, disparity, timestamp);
+    camera.stopStereoCompute();
+    camera.stopCapture();
+    output.finish();
+    ASSERT_TRUE(computed);
+    EXPECT_EQ(camera.getRawFrameSize(), sizes.delivered);
+
+    const std::string d = std::to_string(sizes.delivered.width) + "x" + std::to_string(sizes.delivered.height);
+    const std::string a = std::to_string(sizes.asked.width) + "x" + std::to_string(sizes.asked.height);
+    const std::string line = "\033[1m\033[33m[StereoCamera][WARNING] The device delivers " + d + " frames, not " + a +
+                             ": they are split, masked and rectified as " + d + " frames.\n\033[0m";
+    EXPECT_NE(output.out().find(line), std::string::npos) << output.out();
+
+    ASSERT_TRUE(camera.getDepthFrame(disparity, depth));
+    const DepthMapAccuracy accuracy = depthMapAccuracy(depth, 1);
+    EXPECT_LT(accuracy.medianError, 0.03);
+    EXPECT_GT(accuracy.coverage, 0.2);
+}
+
+INSTANTIATE_TEST_SUITE_P(AskedAndDelivered, DeliveredSizeTest,
+                         ::testing::Values(SizeCase{cv::Size(3712, 800), cv::Size(1856, 800)},
+                                           SizeCase{cv::Size(928, 400), cv::Size(1856, 800)},
+                                           SizeCase{cv::Size(1856, 800), cv::Size(928, 400)}),
+                         [](const ::testing::TestParamInfo<SizeCase>& info) {
+                             return "Asked" + std::to_string(info.param.asked.width) + "Got" +
+                                    std::to_string(info.param.delivered.width);
                          });

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <future>
 #include <set>
 #include <string>
@@ -302,6 +306,66 @@ TEST(CaptureThreadTest, StartScalesCopiesAndLeavesTheStoredCalibration)
     // principal point, not the full-size one.
     const float centreY = camera.m_perspMap[0][1].at<float>(200, 232);
     EXPECT_NEAR(centreY, 401.0 / 2, 20.0);
+}
+
+// The machine's own estimate of the memory it can give, in bytes (0 when unknown).
+uint64_t machineAvailableBytes()
+{
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key, unit;
+    uint64_t kilobytes = 0;
+    while (meminfo >> key >> kilobytes >> unit) {
+        if (key == "MemAvailable:") return kilobytes * 1024;
+    }
+    return 0;
+}
+
+// A rectified size whose tables cannot be made (cv::remap takes no side of 32767 or more; the
+// largest it takes needs eight float tables of 4 GB each) is refused by startCapture with one
+// line naming it, and nothing starts; a size a user would pick is served.
+TEST(CaptureThreadTest, RectifiedSizeWhoseTablesCannotBeMadeIsRefusedWithOneLine)
+{
+    struct Case {
+        cv::Size size;
+        const char* line;
+    };
+    const Case refusedSizes[] = {
+        {cv::Size(100000, 100000), "Rectified frame size 100000x100000 refused: each side must be below 32767 pixels!\n"},
+        {cv::Size(2147483647, 1), "Rectified frame size 2147483647x1 refused: each side must be below 32767 pixels!\n"},
+        {cv::Size(464, 32767), "Rectified frame size 464x32767 refused: each side must be below 32767 pixels!\n"},
+        {cv::Size(32766, 32766), "Rectified frame size 32766x32766 refused: its rectification tables need "},
+    };
+    for (const Case& c : refusedSizes) {
+        SCOPED_TRACE(c.size);
+        if (c.size == cv::Size(32766, 32766) && machineAvailableBytes() >= 8ull * 4 * 32766 * 32766) {
+            continue;  // a machine that could hold them
+        }
+        ExposedCamera camera(0);
+        prepareRigCamera(camera, kHalfSize, 0);
+        camera.setRectFrameSize(c.size);
+        OutputCapture output;
+        bool started = true;
+        EXPECT_NO_THROW(started = camera.startCapture(false, false));
+        output.finish();
+        EXPECT_FALSE(started);
+        const std::string start = errorLine(c.line).substr(0, errorLine(c.line).size() - std::strlen("\033[0m"));
+        EXPECT_EQ(output.out().compare(0, start.size(), start), 0) << output.out();
+        EXPECT_EQ(std::count(output.out().begin(), output.out().end(), '\n'), 1) << output.out();
+        cv::Mat left, right;
+        std::chrono::microseconds timestamp(0);
+        EXPECT_FALSE(camera.getStereoFrame(left, right, timestamp)) << "no capture runs";
+        EXPECT_EQ(camera.device()->readCount(), 0);
+    }
+
+    ExposedCamera camera(0);
+    prepareRigCamera(camera, kHalfSize, 0);
+    camera.setRectFrameSize(cv::Size(928, 800));
+    ASSERT_TRUE(camera.startCapture(false, false)) << "the half image's own size";
+    cv::Mat left, right, first;
+    std::chrono::microseconds timestamp(0);
+    ASSERT_TRUE(camera.getRectStereoFrame(left, right, first, timestamp));
+    EXPECT_EQ(first.size(), cv::Size(928, 800));
+    camera.stopCapture();
 }
 
 TEST(CaptureThreadTest, ExportFlagsStayOnOnceSet)
