@@ -179,7 +179,8 @@ protected:
     // on entry, so a spurious wake-up never hands out the same or an empty frame.
     uint64_t m_captureSeq = 0;  // guarded by m_captureMutex
     uint64_t m_computeSeq = 0;  // guarded by m_computeMutex
-    // True from startCapture until the capture loop has ended; cleared under m_captureMutex.
+    // True from startCapture until stopCapture or the end of the capture loop; cleared under
+    // m_captureMutex.
     std::atomic<bool> m_captureRunning{false};
     // CPU time the matchers have spent, in nanoseconds: tells the matcher's share of the
     // pipeline's work from everything around it.

@@ -184,6 +184,15 @@ void StereoCamera::captureLoop(float scale)
 bool StereoCamera::stopCapture()
 {
     m_opened = false;
+    // No pair comes after a stop: every getter waiting for one is sent away now, not when the
+    // capture thread's read in progress ends, which on a device that stopped delivering
+    // takes as long as the driver's wait for a frame. Cleared under the lock, so no waiter
+    // misses it.
+    {
+        std::lock_guard<std::mutex> lock(m_captureMutex);
+        m_captureRunning = false;
+    }
+    m_captureCond.notify_all();
     if (m_captureThread) {
         m_captureThread->join();
         m_captureThread.reset();

@@ -175,6 +175,35 @@ TEST(CaptureThreadTest, WaitingGetterReturnsFalseWhenCaptureStops)
     EXPECT_FALSE(boundedGet(waiter, "a getter waiting while capture stops"));
 }
 
+// A device that stopped delivering holds the capture thread in its read until the driver gives
+// up; a stop still sends the waiting getter away at once, and later getters do not wait.
+TEST(CaptureThreadTest, StopReleasesAWaitingGetterWhileTheStalledDeviceHoldsTheRead)
+{
+    ExposedCamera camera(0);
+    prepareNumberedCamera(camera, kHalfSize, 0);
+    ASSERT_TRUE(camera.startCapture(false, false));
+    cv::Mat left, right;
+    std::chrono::microseconds timestamp(0);
+    ASSERT_TRUE(camera.getStereoFrame(left, right, timestamp)) << "pairs came before the stall";
+    camera.device()->stall();
+    while (!camera.device()->readHeld()) std::this_thread::yield();
+
+    std::atomic<bool> entered(false);
+    auto waiter = runAsync([&] {
+        cv::Mat waitedLeft, waitedRight;
+        std::chrono::microseconds waitedTimestamp(0);
+        entered = true;
+        return camera.getStereoFrame(waitedLeft, waitedRight, waitedTimestamp);
+    });
+    while (!entered) std::this_thread::yield();
+    auto stop = std::async(std::launch::async, [&] { return camera.stopCapture(); });
+    EXPECT_FALSE(boundedGet(waiter, "a getter waiting while capture stops on a stalled device"));
+    EXPECT_TRUE(camera.device()->readHeld()) << "the getter left before the read in progress ended";
+    EXPECT_FALSE(camera.getStereoFrame(left, right, timestamp)) << "a getter after the stop does not wait";
+    camera.device()->endStall();
+    EXPECT_TRUE(boundedGet(stop, "the stop once the read gave up"));
+}
+
 TEST(CaptureThreadTest, UnopenedCameraPublishesNothingAndGettersDoNotWait)
 {
     ExposedCamera camera(0, false);
