@@ -188,6 +188,8 @@ protected:
     // Moved (under m_captureMutex) to send every capture-side waiter away empty-handed, when
     // compute stops while the device delivers nothing.
     uint64_t m_captureWakeups = 0;
+    // Set once the missing rectification tables were reported; cleared when a getter finds them.
+    std::atomic<bool> m_tablesMissingReported{false};
     // True while the compute loop (both lanes) runs; cleared as its last step.
     std::atomic<bool> m_computeLoopRunning{false};
     // The writer is opened by the capture thread and written by the getters' threads.
@@ -208,7 +210,8 @@ private:
     bool waitCapturePublication(std::unique_lock<std::mutex>& lock);
     bool waitComputePublication(std::unique_lock<std::mutex>& lock);
     bool rectifyTablesReady() const;
-    // Without rectification tables: empties the outputs, writes one error line, true.
+    // Without rectification tables: empties the outputs and returns true; the error line is
+    // written once until the tables are there again.
     bool tablesMissing(std::initializer_list<cv::Mat*> outputs);
     bool takeCloudFrame(cv::Mat& image, cv::Mat& disparity, cv::Mat& depth, bool colored,
                         std::chrono::microseconds& timestamp);

@@ -239,10 +239,17 @@ bool StereoCamera::getStereoFrame(cv::Mat& left, cv::Mat& right, std::chrono::mi
 
 bool StereoCamera::tablesMissing(std::initializer_list<cv::Mat*> outputs)
 {
-    if (rectifyTablesReady()) return false;
+    if (rectifyTablesReady()) {
+        m_tablesMissingReported = false;
+        return false;
+    }
     for (cv::Mat* output : outputs) output->release();
-    m_log->runTimeError("No rectification tables: a calibration and a rectified size are needed before "
-                        "startCapture!\n");
+    // Programs retry a failed getter every millisecond: one line tells the cause, one per
+    // call would bury everything else on the console.
+    if (!m_tablesMissingReported.exchange(true)) {
+        m_log->runTimeError("No rectification tables: a calibration and a rectified size are needed before "
+                            "startCapture!\n");
+    }
     return true;
 }
 

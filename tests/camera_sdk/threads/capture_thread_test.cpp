@@ -217,8 +217,8 @@ TEST(CaptureThreadTest, UnopenedCameraPublishesNothingAndGettersDoNotWait)
 }
 
 // A program that loaded no calibration must not freeze in a getter: without tables the
-// rectified, depth and point-cloud getters answer at once, each with one error line, and
-// leave no stale image in the caller's outputs.
+// rectified, depth and point-cloud getters answer at once and leave no stale image in the
+// caller's outputs. The cause is written once, not once per call of a program that retries.
 TEST(CaptureThreadTest, WithoutTablesRectifiedGettersFailAtOnceAndEmptyTheirOutputs)
 {
     ExposedCamera camera(0);
@@ -262,7 +262,27 @@ TEST(CaptureThreadTest, WithoutTablesRectifiedGettersFailAtOnceAndEmptyTheirOutp
     for (size_t at = output.out().find(noTables); at != std::string::npos; at = output.out().find(noTables, at + 1)) {
         ++lines;
     }
-    EXPECT_EQ(lines, 6u) << "one line per refused call, none from the compute thread";
+    EXPECT_EQ(lines, 1u) << "one line for six refused calls, none from the compute thread";
+}
+
+// The missing tables are reported again only after they were there in between.
+TEST(CaptureThreadTest, MissingTablesReportedOncePerChangeOfState)
+{
+    ExposedCamera camera(0);
+    OutputCapture output;
+    cv::Mat left, right;
+    const auto tryTwice = [&] {
+        for (int k = 0; k < 2; ++k) EXPECT_FALSE(camera.getRectStereoFrame(left, right)) << "no capture runs";
+    };
+    tryTwice();
+    camera.installIdentityTables(kHalfSize);
+    tryTwice();
+    camera.clearRectifyTables();
+    tryTwice();
+    output.finish();
+    const std::string noTables =
+        errorLine("No rectification tables: a calibration and a rectified size are needed before startCapture!\n");
+    EXPECT_EQ(output.out(), noTables + noTables);
 }
 
 // A camera whose pair getter can be made to fail, as a derived device class may.

@@ -21,6 +21,8 @@ public:
     EmulatedMachine(int nodeNumber, FrameSource frames);
     ChipModel& chip();
     FlashBehindIsp& flash();
+    // Puts these bytes into the camera's calibration block (4096 bytes).
+    void setCalibrationBlock(const std::vector<uint8_t>& block);
     UmockdevCamera& camera() { return *node; }
 
 private:
