@@ -6,6 +6,7 @@
 
 #include <opencv2/highgui.hpp>
 
+#include "camera_stop_watch.h"
 #include "korvell_camera.h"
 #include "program_args.h"
 #include "stop_signal.h"
@@ -17,6 +18,7 @@ int runExportDemo(bool transmit, bool shareMemory, const std::string& networkPre
     if (!camera.isOpened()) exit(1);
     if (!networkPrefix.empty() && !camera.setStreamNetworkPrefix(networkPrefix)) return argumentErrorStatus;
     camera.startCapture(transmit, shareMemory);
+    CameraStopWatch stopWatch(camera);
     usleep(500000);
 
     // The getter also feeds the camera's stream in the modes that send rectified frames.
@@ -28,6 +30,7 @@ int runExportDemo(bool transmit, bool shareMemory, const std::string& networkPre
         }
         if ((cv::waitKey(10) & 0xFF) == 27) break;
     }
+    stopWatch.finish();
     camera.stopCapture();
     return 0;
 }
