@@ -8,7 +8,6 @@
 
 #include "camera_stop_watch.h"
 #include "korvell_camera.h"
-#include "program_args.h"
 #include "stop_signal.h"
 
 int runExportDemo(bool transmit, bool shareMemory, const std::string& networkPrefix)
@@ -16,7 +15,7 @@ int runExportDemo(bool transmit, bool shareMemory, const std::string& networkPre
     installStopHandler();
     KorvellCamera camera(std::string("trans_rect_config.yaml"));
     if (!camera.isOpened()) exit(1);
-    if (!networkPrefix.empty() && !camera.setStreamNetworkPrefix(networkPrefix)) return argumentErrorStatus;
+    if (!networkPrefix.empty()) camera.setStreamNetworkPrefix(networkPrefix);
     camera.startCapture(transmit, shareMemory);
     CameraStopWatch stopWatch(camera);
     usleep(500000);
