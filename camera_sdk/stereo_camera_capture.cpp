@@ -240,7 +240,8 @@ bool StereoCamera::getStereoFrame(cv::Mat& left, cv::Mat& right, std::chrono::mi
 bool StereoCamera::tablesMissing(std::initializer_list<cv::Mat*> outputs)
 {
     if (rectifyTablesReady()) {
-        m_tablesMissingReported = false;
+        // Read first: the getters of several threads pass here on every frame.
+        if (m_tablesMissingReported) m_tablesMissingReported = false;
         return false;
     }
     for (cv::Mat* output : outputs) output->release();
