@@ -182,7 +182,8 @@ protected:
     // on entry, so a spurious wake-up never hands out the same or an empty frame.
     uint64_t m_captureSeq = 0;  // guarded by m_captureMutex
     uint64_t m_computeSeq = 0;  // guarded by m_computeMutex
-    // True from startCapture until the capture loop has ended; cleared under m_captureMutex.
+    // True from startCapture until stopCapture or the end of the capture loop; cleared under
+    // m_captureMutex.
     std::atomic<bool> m_captureRunning{false};
     // CPU time the matchers have spent, in nanoseconds: tells the matcher's share of the
     // pipeline's work from everything around it.
@@ -190,6 +191,8 @@ protected:
     // Moved (under m_captureMutex) to send every capture-side waiter away empty-handed, when
     // compute stops while the device delivers nothing.
     uint64_t m_captureWakeups = 0;
+    // Set once the missing rectification tables were reported; cleared when a getter finds them.
+    std::atomic<bool> m_tablesMissingReported{false};
     // True while the compute loop (both lanes) runs; cleared as its last step.
     std::atomic<bool> m_computeLoopRunning{false};
     // The writer is opened by the capture thread and written by the getters' threads.
@@ -220,7 +223,8 @@ private:
     bool waitCapturePublication(std::unique_lock<std::mutex>& lock);
     bool waitComputePublication(std::unique_lock<std::mutex>& lock);
     bool rectifyTablesReady() const;
-    // Without rectification tables: empties the outputs, writes one error line, true.
+    // Without rectification tables: empties the outputs and returns true; the error line is
+    // written once until the tables are there again.
     bool tablesMissing(std::initializer_list<cv::Mat*> outputs);
     bool takeCloudFrame(cv::Mat& image, cv::Mat& disparity, cv::Mat& depth, bool colored,
                         std::chrono::microseconds& timestamp);

@@ -258,6 +258,15 @@ void StereoCamera::captureLoop(float scale, bool tablesBuilt)
 bool StereoCamera::stopCapture()
 {
     m_opened = false;
+    // No pair comes after a stop: every getter waiting for one is sent away now, not when the
+    // capture thread's read in progress ends, which on a device that stopped delivering
+    // takes as long as the driver's wait for a frame. Cleared under the lock, so no waiter
+    // misses it.
+    {
+        std::lock_guard<std::mutex> lock(m_captureMutex);
+        m_captureRunning = false;
+    }
+    m_captureCond.notify_all();
     if (m_captureThread) {
         m_captureThread->join();
         m_captureThread.reset();
@@ -304,10 +313,18 @@ bool StereoCamera::getStereoFrame(cv::Mat& left, cv::Mat& right, std::chrono::mi
 
 bool StereoCamera::tablesMissing(std::initializer_list<cv::Mat*> outputs)
 {
-    if (rectifyTablesReady()) return false;
+    if (rectifyTablesReady()) {
+        // Read first: the getters of several threads pass here on every frame.
+        if (m_tablesMissingReported) m_tablesMissingReported = false;
+        return false;
+    }
     for (cv::Mat* output : outputs) output->release();
-    m_log->runTimeError("No rectification tables: a calibration and a rectified size are needed before "
-                        "startCapture!\n");
+    // Programs retry a failed getter every millisecond: one line tells the cause, one per
+    // call would bury everything else on the console.
+    if (!m_tablesMissingReported.exchange(true)) {
+        m_log->runTimeError("No rectification tables: a calibration and a rectified size are needed before "
+                            "startCapture!\n");
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <opencv2/highgui.hpp>
 
+#include "camera_stop_watch.h"
 #include "korvell_camera.h"
 #include "stop_signal.h"
 
@@ -16,6 +17,7 @@ int main()
     if (!camera.isOpened()) exit(1);
     camera.startCapture(false, false);
     camera.startStereoCompute();
+    CameraStopWatch stopWatch(camera);
 
     cv::Mat depth;
     std::chrono::microseconds timestamp(0);
@@ -27,6 +29,7 @@ int main()
         if (!depth.empty()) cv::imshow("KorvellCamera-Depth", depth);
         if ((cv::waitKey(10) & 0xFF) == 27) break;
     }
+    stopWatch.finish();
     camera.stopStereoCompute();
     camera.stopCapture();
     return 0;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "camera_stop_watch.h"
 #include "korvell_camera.h"
 #include "draw_scene.h"
 #include "scenewindow.h"
@@ -20,6 +21,7 @@ int main()
     if (!camera.isOpened()) exit(1);
     camera.startCapture(false, false);
     camera.startStereoCompute();
+    CameraStopWatch stopWatch(camera);
     std::cout << camera.getSerialNumber() << " " << camera.getPosNumber() << std::endl;
 
     std::unique_ptr<glwindow::SceneWindow> scene(new glwindow::SceneWindow(960, 720, "Panorama 3D Scene"));
@@ -35,6 +37,7 @@ int main()
             scene->finish_draw();
         }
     }
+    stopWatch.finish();
     camera.stopStereoCompute();
     camera.stopCapture();
     scene.reset();

@@ -8,6 +8,7 @@
 
 #include <opencv2/highgui.hpp>
 
+#include "camera_stop_watch.h"
 #include "korvell_camera.h"
 #include "program_args.h"
 #include "stop_signal.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     camera.setRawFrameRate(frame.fps);
     std::cout << "Device Position Number:" << camera.getPosNumber() << std::endl;
     camera.startCapture(false, false);
+    CameraStopWatch stopWatch(camera);
 
     cv::Mat raw;
     std::chrono::microseconds timestamp(0);
@@ -40,6 +42,7 @@ int main(int argc, char** argv)
         cv::imshow("KorvellCamera_Left-Right", raw);
         if ((cv::waitKey(10) & 0xFF) == 27) break;
     }
+    stopWatch.finish();
     camera.stopCapture();
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <opencv2/highgui.hpp>
 
+#include "camera_stop_watch.h"
 #include "korvell_camera.h"
 #include "program_args.h"
 #include "stop_signal.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     camera.setRawFrameRate(frame.fps);
     camera.setRectFrameSize(cv::Size(frame.size.width >> 2, frame.size.height >> 1));
     camera.startCapture(false, false);
+    CameraStopWatch stopWatch(camera);
     usleep(500000);
 
     cv::Mat left, right, pair;
@@ -37,6 +39,7 @@ int main(int argc, char** argv)
         cv::imshow("Longlat_Rect", pair);
         if ((cv::waitKey(10) & 0xFF) == 27) break;
     }
+    stopWatch.finish();
     camera.stopCapture();
     return 0;
 }

@@ -6,8 +6,8 @@
 
 #include <opencv2/highgui.hpp>
 
+#include "camera_stop_watch.h"
 #include "korvell_camera.h"
-#include "program_args.h"
 #include "stop_signal.h"
 
 int runExportDemo(bool transmit, bool shareMemory, const std::string& networkPrefix)
@@ -15,8 +15,9 @@ int runExportDemo(bool transmit, bool shareMemory, const std::string& networkPre
     installStopHandler();
     KorvellCamera camera(std::string("trans_rect_config.yaml"));
     if (!camera.isOpened()) exit(1);
-    if (!networkPrefix.empty() && !camera.setStreamNetworkPrefix(networkPrefix)) return argumentErrorStatus;
+    if (!networkPrefix.empty()) camera.setStreamNetworkPrefix(networkPrefix);
     camera.startCapture(transmit, shareMemory);
+    CameraStopWatch stopWatch(camera);
     usleep(500000);
 
     // The getter also feeds the camera's stream in the modes that send rectified frames.
@@ -28,6 +29,7 @@ int runExportDemo(bool transmit, bool shareMemory, const std::string& networkPre
         }
         if ((cv::waitKey(10) & 0xFF) == 27) break;
     }
+    stopWatch.finish();
     camera.stopCapture();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <opencv2/highgui.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "camera_stop_watch.h"
 #include "frame_stream.h"
 #include "korvell_camera.h"
 #include "program_args.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
     std::cout << "Device Position Number:" << camera.getPosNumber() << std::endl;
     if (camera.getPosNumber() > 1) exit(1);
     camera.startCapture(false, false);
+    CameraStopWatch stopWatch(camera);
 
     // The hardware encoder where GStreamer has it, the software one otherwise.
     const std::string pipeline = streamPipeline(h264EncoderElement(), "host=" + host + " ",
@@ -52,6 +54,7 @@ int main(int argc, char** argv)
                            true);
     if (!writer.isOpened()) {
         std::fprintf(stderr, "%s: cannot open the video stream: %s\n", argv[0], pipeline.c_str());
+        stopWatch.finish();
         camera.stopCapture();
         return 1;
     }
@@ -66,6 +69,7 @@ int main(int argc, char** argv)
         writer.write(pair);
         if ((cv::waitKey(10) & 0xFF) == 27) break;
     }
+    stopWatch.finish();
     camera.stopCapture();
     return 0;
 }

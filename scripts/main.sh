@@ -31,10 +31,26 @@ else
   seconds=5
 fi
 
-# show PROGRAM TITLE SHOT END: runs the demo on the emulated camera, keeps a shot of its window
-# after a few seconds, then ends it as its user would (END: the Escape key, or Ctrl-C).
+# steer_panorama: the scene window opens on a viewpoint 8 m away from a centre 0.75 m off the
+# camera's axis, where the 1 m cloud is a speck. As a user would, with the mouse: the middle
+# button drags the centre the view turns about onto the camera's axis (31 pixels up), a left
+# drag turns the view a quarter round (377 pixels at a width of 960) so that the next middle
+# drag moves the centre 0.8 m along the axis into the cloud, a left drag turns the view back to
+# 18 degrees aside and 7 down, and the wheel brings it near, until the cloud fills the window.
+steer_panorama() {
+  local title="Panorama 3D Scene"
+  "$x_window" drag "$title" 2 0 -31
+  "$x_window" drag "$title" 1 377 0
+  "$x_window" drag "$title" 2 33 0
+  "$x_window" drag "$title" 1 -302 30
+  "$x_window" wheel "$title" 28
+}
+
+# show PROGRAM TITLE SHOT END [STEER]: runs the demo on the emulated camera, steers its view
+# (STEER: a command, after a few seconds), keeps a shot of its window, then ends it as its user
+# would (END: the Escape key, or Ctrl-C).
 show() {
-  local program=$1 title=$2 shot=$3 end=$4 launcher status
+  local program=$1 title=$2 shot=$3 end=$4 steer=${5:-} launcher status
   (cd "$out" && exec "${camera[@]}" "$build/examples/$program") >"$out/$program.log" 2>&1 &
   launcher=$!
   if ! "$x_window" wait "$title" 60; then
@@ -43,6 +59,10 @@ show() {
     return 1
   fi
   sleep "$seconds"
+  if [ -n "$steer" ]; then
+    "$steer"
+    sleep 1
+  fi
   "$x_window" shot "$title" "$out/$shot"
   if [ "$end" = escape ]; then
     "$x_window" key "$title" Escape
@@ -61,7 +81,7 @@ show() {
 echo "The kit's demos on the emulated camera (synthetic scene, calibration read from the camera's flash),"
 echo "each shown ${seconds} s $where:"
 show demo_depth_frame "KorvellCamera-Depth" KorvellCamera-Depth.png escape
-show demo_point_cloud "Panorama 3D Scene" Panorama-3D-Scene.png ctrl-c
+show demo_point_cloud "Panorama 3D Scene" Panorama-3D-Scene.png ctrl-c steer_panorama
 echo "Their console output: $out/demo_depth_frame.log, $out/demo_point_cloud.log"
 
 echo "Distances the kit measures on the same camera, against the scene's true distances:"

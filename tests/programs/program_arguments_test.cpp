@@ -94,7 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "%s: host is not an IPv4 address: \"127.0.0.1 ! filesink location=x\"\n"},
         ArgumentCase{"SenderHostWithoutValue", "stream_sender", {"--host"}, 2, "", "%s: --host needs a value\n"},
         ArgumentCase{"TransmitPrefixWithoutValue", "demo_transmit", {"--network-prefix"}, 2, "",
-                     "%s: --network-prefix needs a value\n"}),
+                     "%s: --network-prefix needs a value\n"},
+        ArgumentCase{"TransmitPrefixThatIsAnAddress", "demo_transmit", {"--network-prefix", "127.0.0.1"}, 2, "",
+                     "%s: --network-prefix is not three numbers 0 to 255 each followed by a dot: \"127.0.0.1\"\n"},
+        ArgumentCase{"TransmitPrefixWithANumberAbove255", "demo_transmit", {"--network-prefix=10.256.0."}, 2, "",
+                     "%s: --network-prefix is not three numbers 0 to 255 each followed by a dot: \"10.256.0.\"\n"}),
     [](const ::testing::TestParamInfo<ArgumentCase>& info) { return std::string(info.param.name); });
 
 // A whole decimal number within int, as the programs read it: blanks before it, an optional

@@ -1,5 +1,6 @@
 #include "program_fixture.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include "rig_truth.h"
@@ -20,6 +21,18 @@ void writeConfig(const std::string& path, const std::map<std::string, std::vecto
 {
     cv::FileStorage file(path, cv::FileStorage::WRITE);
     for (const auto& [key, numbers] : values) file << key << cv::Mat(numbers, true).reshape(1, 1);
+}
+
+std::map<std::string, std::string> displayEnvironment(const std::string& display, bool drawsWithGl)
+{
+    std::map<std::string, std::string> env = {{"DISPLAY", display}};
+#if defined(KIT_MESA_DRIVER)
+    if (drawsWithGl)
+        env["LD_PRELOAD"] = std::string(getenv("LD_PRELOAD") ? getenv("LD_PRELOAD") : "") + ":" + KIT_MESA_DRIVER;
+#else
+    (void)drawsWithGl;
+#endif
+    return env;
 }
 
 std::map<std::string, std::vector<double>> demoConfig()

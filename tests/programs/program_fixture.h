@@ -21,6 +21,11 @@ std::map<std::string, std::vector<double>> demoConfig();
 // rig's calibration with the given serial and position numbers. Returns its path.
 std::string writeRigCalibration(const std::string& folder, int serialNumber, int posNumber = 0);
 
+// The environment of a demo shown on that X display. A demo that draws with GL gets Mesa's GL
+// driver preloaded in the sanitizer build: Mesa unloads the driver when the window's display
+// closes, and the driver's process-wide caches would then show as leaks of unknown origin.
+std::map<std::string, std::string> displayEnvironment(const std::string& display, bool drawsWithGl);
+
 // A program's own lines: its output without the camera class's log records, each of which runs
 // from its colour sequence to the reset sequence "\033[0m".
 std::string plainLines(const std::string& out);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -202,13 +201,7 @@ TEST_F(WindowDemo, DepthImageShown)
 TEST_F(WindowDemo, PointCloudDrawnUntilSigint)
 {
     EmulatedMachine machine(0, frameSourceNamed("scene"));
-    std::map<std::string, std::string> env = Env();
-#if defined(KIT_MESA_DRIVER)
-    // Mesa unloads its GL driver when the window's display closes; the driver's process-wide
-    // caches would then show as leaks of unknown origin. Preloaded, the driver stays mapped.
-    env["LD_PRELOAD"] = std::string(getenv("LD_PRELOAD") ? getenv("LD_PRELOAD") : "") + ":" + KIT_MESA_DRIVER;
-#endif
-    ProgramRun demo(programPath("demo_point_cloud"), {}, work.path(), env);
+    ProgramRun demo(programPath("demo_point_cloud"), {}, work.path(), displayEnvironment(display.display(), true));
     const auto drawnPoints = [](const cv::Mat& s) {
         if (s.empty()) return 0;
         cv::Mat grey;

@@ -2,6 +2,10 @@
 //   x_window shot TITLE OUTPUT.png [SECONDS]   writes what the window shows (PNG)
 //   x_window key TITLE KEYSYM [SECONDS]        focuses the window, presses and releases the key
 //   x_window wait TITLE [SECONDS]              waits until the window is shown
+//   x_window wheel TITLE STEPS [SECONDS]       turns the wheel over the window's centre, STEPS
+//                                              notches up (nearer in a 3D view), below 0 down
+//   x_window drag TITLE BUTTON DX DY [SECONDS] presses the button (1 left, 2 middle, 3 right)
+//                                              at the window's centre, moves DX, DY pixels, lets go
 // Each waits up to SECONDS (default 20) for a shown window of that title. Exit status 0 when
 // done, 1 on an error, 2 when no such window came.
 #include <chrono>
@@ -121,10 +125,64 @@ int pressKey(Display* display, Window window, const char* keyName)
     return 0;
 }
 
+// The pointer goes where the window's centre is on the screen; false when the window is gone.
+bool pointAtCentre(Display* display, Window window, int& x, int& y)
+{
+    XWindowAttributes attributes;
+    Window child;
+    if (!shown(display, window, attributes) ||
+        !XTranslateCoordinates(display, window, DefaultRootWindow(display), attributes.width / 2,
+                               attributes.height / 2, &x, &y, &child))
+        return false;
+    XRaiseWindow(display, window);
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XSync(display, False);
+    return true;
+}
+
+// A pause between events, as a hand makes: the program reads its events once per frame it draws.
+void handPause() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
+
+int turnWheel(Display* display, Window window, int steps)
+{
+    int x, y, event, error, major, minor;
+    if (!XTestQueryExtension(display, &event, &error, &major, &minor) || !pointAtCentre(display, window, x, y))
+        return 1;
+    const unsigned int button = steps > 0 ? 4 : 5;
+    for (int k = 0; k < std::abs(steps); ++k) {
+        XTestFakeButtonEvent(display, button, True, CurrentTime);
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
+        XSync(display, False);
+        handPause();
+    }
+    return 0;
+}
+
+int drag(Display* display, Window window, unsigned int button, int dx, int dy)
+{
+    int x, y, event, error, major, minor;
+    if (button < 1 || button > 3 || !XTestQueryExtension(display, &event, &error, &major, &minor) ||
+        !pointAtCentre(display, window, x, y))
+        return 1;
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
+    XSync(display, False);
+    handPause();
+    // In small moves, as a hand drags; the view follows the offset from the press.
+    const int moves = 10;
+    for (int k = 1; k <= moves; ++k) {
+        XTestFakeMotionEvent(display, -1, x + dx * k / moves, y + dy * k / moves, CurrentTime);
+        XSync(display, False);
+        handPause();
+    }
+    XTestFakeButtonEvent(display, button, False, CurrentTime);
+    XSync(display, False);
+    return 0;
+}
+
 int usage()
 {
     std::fprintf(stderr, "usage: x_window shot TITLE OUTPUT.png [SECONDS] | key TITLE KEYSYM [SECONDS] | "
-                         "wait TITLE [SECONDS]\n");
+                         "wait TITLE [SECONDS] | wheel TITLE STEPS [SECONDS] | drag TITLE BUTTON DX DY [SECONDS]\n");
     return 1;
 }
 
@@ -134,8 +192,10 @@ int main(int argc, char** argv)
 {
     if (argc < 3) return usage();
     const std::string command = argv[1];
-    const int needed = command == "wait" ? 3 : 4;
-    if ((command != "shot" && command != "key" && command != "wait") || argc < needed) return usage();
+    const int needed = command == "wait" ? 3 : command == "drag" ? 6 : 4;
+    if ((command != "shot" && command != "key" && command != "wait" && command != "wheel" && command != "drag") ||
+        argc < needed)
+        return usage();
     const int seconds = argc > needed ? std::atoi(argv[needed]) : 20;
 
     Display* display = XOpenDisplay(nullptr);
@@ -148,6 +208,10 @@ int main(int argc, char** argv)
     if (window) {
         if (command == "shot") status = shot(display, window, argv[3]);
         else if (command == "key") status = pressKey(display, window, argv[3]);
+        else if (command == "wheel") status = turnWheel(display, window, std::atoi(argv[3]));
+        else if (command == "drag")
+            status = drag(display, window, static_cast<unsigned int>(std::atoi(argv[3])), std::atoi(argv[4]),
+                          std::atoi(argv[5]));
         else status = 0;
     }
     XCloseDisplay(display);

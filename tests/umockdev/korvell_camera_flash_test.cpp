@@ -7,8 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -81,19 +79,6 @@ std::vector<uint8_t> paddedBlock(std::vector<uint8_t> bytes)
 {
     bytes.resize(4096, 0);
     return bytes;
-}
-
-// Packets of the access-code command that carried the code, on the channel an SPCA2650
-// camera takes it on (selector 5 of unit 3).
-int accessCodePackets(ChipModel& chip, const std::array<uint8_t, 16>& code)
-{
-    int count = 0;
-    for (const std::vector<uint8_t>& packet : chip.customer(3, 5).written()) {
-        if (packet.size() >= 18 && packet[0] == 0x41 && packet[1] == 0xBE &&
-            std::equal(code.begin(), code.end(), packet.begin() + 2))
-            ++count;
-    }
-    return count;
 }
 
 // Whether the host moved flash data (memory address or data chunks) on this camera.

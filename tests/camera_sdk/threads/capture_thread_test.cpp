@@ -179,6 +179,35 @@ TEST(CaptureThreadTest, WaitingGetterReturnsFalseWhenCaptureStops)
     EXPECT_FALSE(boundedGet(waiter, "a getter waiting while capture stops"));
 }
 
+// A device that stopped delivering holds the capture thread in its read until the driver gives
+// up; a stop still sends the waiting getter away at once, and later getters do not wait.
+TEST(CaptureThreadTest, StopReleasesAWaitingGetterWhileTheStalledDeviceHoldsTheRead)
+{
+    ExposedCamera camera(0);
+    prepareNumberedCamera(camera, kHalfSize, 0);
+    ASSERT_TRUE(camera.startCapture(false, false));
+    cv::Mat left, right;
+    std::chrono::microseconds timestamp(0);
+    ASSERT_TRUE(camera.getStereoFrame(left, right, timestamp)) << "pairs came before the stall";
+    camera.device()->stall();
+    while (!camera.device()->readHeld()) std::this_thread::yield();
+
+    std::atomic<bool> entered(false);
+    auto waiter = runAsync([&] {
+        cv::Mat waitedLeft, waitedRight;
+        std::chrono::microseconds waitedTimestamp(0);
+        entered = true;
+        return camera.getStereoFrame(waitedLeft, waitedRight, waitedTimestamp);
+    });
+    while (!entered) std::this_thread::yield();
+    auto stop = std::async(std::launch::async, [&] { return camera.stopCapture(); });
+    EXPECT_FALSE(boundedGet(waiter, "a getter waiting while capture stops on a stalled device"));
+    EXPECT_TRUE(camera.device()->readHeld()) << "the getter left before the read in progress ended";
+    EXPECT_FALSE(camera.getStereoFrame(left, right, timestamp)) << "a getter after the stop does not wait";
+    camera.device()->endStall();
+    EXPECT_TRUE(boundedGet(stop, "the stop once the read gave up"));
+}
+
 TEST(CaptureThreadTest, UnopenedCameraPublishesNothingAndGettersDoNotWait)
 {
     ExposedCamera camera(0, false);
@@ -192,8 +221,8 @@ TEST(CaptureThreadTest, UnopenedCameraPublishesNothingAndGettersDoNotWait)
 }
 
 // A program that loaded no calibration must not freeze in a getter: without tables the
-// rectified, depth and point-cloud getters answer at once, each with one error line, and
-// leave no stale image in the caller's outputs.
+// rectified, depth and point-cloud getters answer at once and leave no stale image in the
+// caller's outputs. The cause is written once, not once per call of a program that retries.
 TEST(CaptureThreadTest, WithoutTablesRectifiedGettersFailAtOnceAndEmptyTheirOutputs)
 {
     ExposedCamera camera(0);
@@ -237,7 +266,27 @@ TEST(CaptureThreadTest, WithoutTablesRectifiedGettersFailAtOnceAndEmptyTheirOutp
     for (size_t at = output.out().find(noTables); at != std::string::npos; at = output.out().find(noTables, at + 1)) {
         ++lines;
     }
-    EXPECT_EQ(lines, 6u) << "one line per refused call, none from the compute thread";
+    EXPECT_EQ(lines, 1u) << "one line for six refused calls, none from the compute thread";
+}
+
+// The missing tables are reported again only after they were there in between.
+TEST(CaptureThreadTest, MissingTablesReportedOncePerChangeOfState)
+{
+    ExposedCamera camera(0);
+    OutputCapture output;
+    cv::Mat left, right;
+    const auto tryTwice = [&] {
+        for (int k = 0; k < 2; ++k) EXPECT_FALSE(camera.getRectStereoFrame(left, right)) << "no capture runs";
+    };
+    tryTwice();
+    camera.installIdentityTables(kHalfSize);
+    tryTwice();
+    camera.clearRectifyTables();
+    tryTwice();
+    output.finish();
+    const std::string noTables =
+        errorLine("No rectification tables: a calibration and a rectified size are needed before startCapture!\n");
+    EXPECT_EQ(output.out(), noTables + noTables);
 }
 
 // A camera whose pair getter can be made to fail, as a derived device class may.

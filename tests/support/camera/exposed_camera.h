@@ -97,6 +97,15 @@ public:
         convertRectifyTables();
     }
 
+    // Drops the rectification tables again.
+    void clearRectifyTables()
+    {
+        for (int side = 0; side < 2; ++side) {
+            for (int axis = 0; axis < 2; ++axis) m_perspMap[side][axis] = m_longlatMap[side][axis] = cv::Mat();
+        }
+        convertRectifyTables();
+    }
+
     // Publishes a captured pair the way the capture loop does, for benchmarks that run no
     // capture thread; the capture side counts as running from here on.
     void publishCapturePair(const cv::Mat& left, const cv::Mat& right)

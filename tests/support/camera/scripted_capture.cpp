@@ -21,6 +21,13 @@ bool ScriptedCapture::read(cv::OutputArray image)
 {
     std::unique_lock<std::mutex> guard(lock);
     ++reads;
+    if (stalled) {
+        holding = true;
+        stallEnded.wait(guard, [this] { return !stalled; });
+        holding = false;
+        image.release();
+        return false;
+    }
     if (frameInterval.count() > 0) {
         // A camera hands out one frame per interval, whenever it is asked.
         const auto now = std::chrono::steady_clock::now();
@@ -46,6 +53,27 @@ bool ScriptedCapture::read(cv::OutputArray image)
     }
     image.release();
     return false;
+}
+
+void ScriptedCapture::stall()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    stalled = true;
+}
+
+void ScriptedCapture::endStall()
+{
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        stalled = false;
+    }
+    stallEnded.notify_all();
+}
+
+bool ScriptedCapture::readHeld() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return holding;
 }
 
 void ScriptedCapture::queueFrame(const cv::Mat& frame)

@@ -2,6 +2,7 @@
 #define KIT_TESTS_SCRIPTED_CAPTURE_H
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -28,6 +29,12 @@ public:
     void setFrameGenerator(std::function<cv::Mat(int)> generator);
     // Reads are paced like a camera at this rate (0: as fast as asked).
     void setFrameRate(double framesPerSecond);
+    // From now on a read holds until endStall(), then fails without a frame: a device that
+    // stopped delivering, whose driver gives up on a read only after its wait for a frame.
+    void stall();
+    void endStall();
+    // Whether a read is held by the stall right now.
+    bool readHeld() const;
     // Every property request in the order it arrived.
     std::vector<std::pair<int, double>> requests() const;
     int readCount() const;
@@ -39,6 +46,9 @@ private:
     std::vector<std::pair<int, double>> requestLog;
     std::deque<cv::Mat> frames;
     int reads = 0;
+    bool stalled = false;
+    bool holding = false;
+    std::condition_variable stallEnded;
     int generated = 0;
     std::function<cv::Mat(int)> generator;
     std::chrono::steady_clock::duration frameInterval{0};

@@ -1,6 +1,7 @@
 #ifndef KIT_TESTS_UMOCKDEV_EMULATED_MACHINE_H
 #define KIT_TESTS_UMOCKDEV_EMULATED_MACHINE_H
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -20,6 +21,8 @@ public:
     EmulatedMachine(int nodeNumber, FrameSource frames);
     ChipModel& chip();
     FlashBehindIsp& flash();
+    // Puts these bytes into the camera's calibration block (4096 bytes).
+    void setCalibrationBlock(const std::vector<uint8_t>& block);
     UmockdevCamera& camera() { return *node; }
 
 private:
@@ -43,6 +46,10 @@ struct EmulatedCameraChip {
 // Identification words of that camera: customer flash pieces allowed, customer code 0x4A00,
 // customer functions enabled (bit 7) with no other function set.
 ChipProfile emulatedCameraProfile();
+
+// Packets of the access-code command that carried the code, on the channel an SPCA2650
+// camera takes it on (selector 5 of unit 3).
+int accessCodePackets(ChipModel& chip, const std::array<uint8_t, 16>& code);
 
 // Makes a chip model acknowledge the library's read and closing access codes on every channel
 // a chip class sends the access-code command through.

@@ -32,12 +32,16 @@ struct UmockdevCamera::Node {
     std::unique_ptr<V4l2CaptureModel> capture;
     UMockdevIoctlBase* handler = nullptr;
     std::mutex* models = nullptr;
+    bool unplugged = false;  // guarded by models
 };
 
 namespace {
 
 int answer(UmockdevCamera::Node& node, unsigned long request, UMockdevIoctlData* argument)
 {
+    // uvcvideo fails every call on a node whose camera left the bus.
+    if (node.unplugged)
+        return ENODEV;
     if (request == VIDIOC_QUERYCAP) {
         *reinterpret_cast<v4l2_capability*>(argument->data) =
             uvcCapability(node.setup.card, "uvcvideo", node.setup.busInfo);
@@ -114,4 +118,18 @@ uint64_t UmockdevCamera::framesDelivered(int camera)
 {
     std::lock_guard<std::mutex> hold(models);
     return nodes.at(static_cast<size_t>(camera))->capture->framesDelivered();
+}
+
+void UmockdevCamera::stallFrames()
+{
+    std::lock_guard<std::mutex> hold(models);
+    for (const auto& node : nodes)
+        node->capture->stall();
+}
+
+void UmockdevCamera::unplug()
+{
+    std::lock_guard<std::mutex> hold(models);
+    for (const auto& node : nodes)
+        node->unplugged = true;
 }

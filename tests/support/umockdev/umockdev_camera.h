@@ -51,6 +51,11 @@ public:
     // Frames the camera has delivered.
     uint64_t framesDelivered(int camera);
 
+    // From now on every camera answers every call but sends no frame, as a stalled stream.
+    void stallFrames();
+    // From now on every call on every camera's node fails with ENODEV, as after a USB unplug.
+    void unplug();
+
     struct Node;
 
 private:

@@ -40,7 +40,7 @@ void prepareUmockdevEnvironment()
 {
     prependOption("LD_PRELOAD", kPreload, ":");
     setenv("OPENCV_VIDEOIO_PRIORITY_LIST", "V4L2", 1);
-    setenv("OPENCV_VIDEOIO_V4L_SELECT_TIMEOUT", "1", 1);
+    setenv("OPENCV_VIDEOIO_V4L_SELECT_TIMEOUT", std::to_string(kOpenCvSelectTimeoutSeconds).c_str(), 1);
     // A node that does not open falls through to the other backends; gphoto2's unloads its
     // camera drivers with allocations the leak checker cannot attribute.
     setenv("OPENCV_VIDEOIO_PRIORITY_GPHOTO2", "0", 1);

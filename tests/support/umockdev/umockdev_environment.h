@@ -4,6 +4,10 @@
 // Whether umockdev's preload library is loaded into this process.
 bool umockdevPreloaded();
 
+// How long OpenCV's V4L2 backend waits in select() for a frame before a read fails, in the
+// environment below (its own default is 10 s).
+constexpr int kOpenCvSelectTimeoutSeconds = 1;
+
 // Sets the environment a program needs to run against the emulated camera: umockdev's preload
 // library first in LD_PRELOAD; OpenCV on its V4L2 backend (Debian's OpenCV tries GStreamer
 // first, which umockdev cannot serve) giving up on a silent device after a second;

@@ -10,10 +10,18 @@
 
 #include <linux/videodev2.h>
 
+#include "umockdev_environment.h"
+
 namespace {
 
 constexpr uint32_t kMaxBuffers = 32;
 constexpr uint32_t kPage = 4096;
+
+// On a stalled uvcvideo stream a non-blocking dequeue answers EAGAIN and OpenCV then waits in
+// select() until its timeout, so a read fails after that timeout. The node here is a plain
+// file, on which select() returns at once; OpenCV tries a dequeue ten times, each after such a
+// select(), so each of the ten answers takes a tenth of the timeout and the read fails after it.
+constexpr std::chrono::milliseconds kStalledDequeueHold(kOpenCvSelectTimeoutSeconds * 1000 / 10);
 
 template <size_t N>
 void copyText(__u8 (&field)[N], const char* text)
@@ -213,6 +221,10 @@ int V4l2CaptureModel::dequeueBuffer(void* arg)
         return EINVAL;
     if (queueOrder.empty())
         return EAGAIN;
+    if (stalled) {
+        std::this_thread::sleep_for(kStalledDequeueHold);
+        return EAGAIN;
+    }
     // The camera delivers at its frame rate.
     std::this_thread::sleep_until(nextFrameDue);
     nextFrameDue = std::max(nextFrameDue + std::chrono::microseconds(1000000 / fps), std::chrono::steady_clock::now());

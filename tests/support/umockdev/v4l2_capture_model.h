@@ -27,6 +27,11 @@ public:
 
     uint64_t framesDelivered() const { return sequence; }
 
+    // From now on the stream sends nothing while every call still answers, as when the camera
+    // stops delivering: a dequeue finds no frame and fails with EAGAIN after the time the
+    // client's wait for a frame would take.
+    void stall() { stalled = true; }
+
 private:
     struct Buffer {
         bool queued = false;
@@ -50,6 +55,7 @@ private:
     std::vector<Buffer> buffers;
     std::deque<uint32_t> queueOrder;
     bool streaming = false;
+    bool stalled = false;
     uint64_t sequence = 0;
     std::chrono::steady_clock::time_point nextFrameDue;
     cv::Mat bgr;
