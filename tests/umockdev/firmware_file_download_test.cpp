@@ -92,6 +92,9 @@ public:
         const uint32_t result = api.V4L2_DownLoad_FW_File(device.c_str(), file.c_str());
         output.finish();
         err = output.err();
+        // umockdev's own thread answers the library's device opens and may still hold a file
+        // of the testbed for a moment after the library closed its descriptor.
+        for (int wait = 0; wait < 200 && OpenDescriptors() != before; ++wait) usleep(10000);
         EXPECT_EQ(OpenDescriptors(), before) << "every descriptor is closed";
         return result;
     }
