@@ -1,7 +1,7 @@
 #include "yaml_file.h"
 
-#include "bounded_child.h"
 #include "file_bytes.h"
+#include "yaml_gate.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,11 +27,12 @@ bool takeText(std::string& content, std::string& why)
         }
         content.resize(end);
     }
-    for (const char c : content) {
-        if (!textByte(static_cast<unsigned char>(c))) {
-            why = "is not a text file";
-            return false;
-        }
+    // Counted without an early exit, so that the compiler checks many bytes at a time.
+    size_t binary = 0;
+    for (const char c : content) binary += !textByte(static_cast<unsigned char>(c));
+    if (binary > 0) {
+        why = "is not a text file";
+        return false;
     }
     return true;
 }
@@ -54,31 +55,9 @@ std::string besideName(const std::string& target)
     return target + ".saving." + std::to_string(::getpid()) + "." + std::to_string(counter++);
 }
 
-// "5 s" for whole seconds, "250 ms" otherwise.
-std::string durationText(std::chrono::milliseconds limit)
-{
-    if (limit.count() % 1000 == 0) return std::to_string(limit.count() / 1000) + " s";
-    return std::to_string(limit.count()) + " ms";
-}
-
-// OpenCV's reader loops for ever on some malformed texts (a "---" inside a line, some keys
-// with dashes after an indented line, ...), and which ones is not known. The text is parsed
-// once in a child first: only one that parses there within the limit, and without crashing,
-// is parsed here.
-bool parsesInTime(const std::string& content, std::chrono::milliseconds limit, std::string& why)
-{
-    const ChildRun trial = runInBoundedChild(
-        [&content] { cv::FileStorage probe(content, cv::FileStorage::READ | cv::FileStorage::MEMORY); }, limit);
-    if (trial == ChildRun::TimedOut) why = "cannot be parsed within " + durationText(limit);
-    if (trial == ChildRun::Crashed) why = "cannot be parsed";
-    // Without a child (no process left to make) the text is parsed here, unbounded.
-    return trial == ChildRun::Finished || trial == ChildRun::NotRun;
-}
-
 }  // namespace
 
-YamlFileRead openYamlFile(const std::string& path, cv::FileStorage& storage, std::string& why,
-                          std::chrono::milliseconds parseLimit)
+YamlFileRead openYamlFile(const std::string& path, cv::FileStorage& storage, std::string& why)
 {
     std::vector<uint8_t> bytes;
     size_t size = 0;
@@ -88,15 +67,16 @@ YamlFileRead openYamlFile(const std::string& path, cv::FileStorage& storage, std
     if (read == FileRead::TooLarge) why = "is larger than " + std::to_string(maxYamlFileBytes) + " bytes";
     if (read == FileRead::ReadFailed) why = "cannot be read";
     if (read != FileRead::Done) return YamlFileRead::Refused;
-    return openYamlText(std::string(bytes.begin(), bytes.end()), storage, why, parseLimit);
+    return openYamlText(std::string(bytes.begin(), bytes.end()), storage, why);
 }
 
-YamlFileRead openYamlText(std::string content, cv::FileStorage& storage, std::string& why,
-                          std::chrono::milliseconds parseLimit)
+YamlFileRead openYamlText(std::string content, cv::FileStorage& storage, std::string& why)
 {
     if (!takeText(content, why)) return YamlFileRead::Refused;
     if (content.find_first_not_of(" \t\r\n") == std::string::npos) return YamlFileRead::Missing;
-    if (!parsesInTime(content, parseLimit, why)) return YamlFileRead::Refused;
+    // Only a text that passes the gate reaches OpenCV's parser, which may never return from
+    // others.
+    if (!passesYamlGate(content, why)) return YamlFileRead::Refused;
     storage.open(content, cv::FileStorage::READ | cv::FileStorage::MEMORY);
     if (!storage.isOpened()) {
         why = "is not a YAML file";
