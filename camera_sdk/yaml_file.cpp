@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -37,15 +38,28 @@ bool takeText(std::string& content, std::string& why)
     return true;
 }
 
-// Writes, flushes to the medium (robots are often powered off hard) and closes; false when
-// any step fails. The descriptor is closed in every case.
+// Flushes what was written through `fd` to the medium (robots are often powered off hard).
+// A device that keeps nothing to flush (a terminal, a pipe) says so with EINVAL.
+bool flushed(int fd) { return ::fsync(fd) == 0 || errno == EINVAL; }
+
+// Writes, flushes and closes; false when any step fails. The descriptor is closed in every case.
 bool writeAndClose(int fd, const std::string& text)
 {
-    const bool written = writeAll(fd, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    ::sync();
+    const bool written = writeAll(fd, reinterpret_cast<const uint8_t*>(text.data()), text.size()) && flushed(fd);
     const bool closed = ::close(fd) == 0;
-    ::sync();
     return written && closed;
+}
+
+// Flushes the directory that holds `path`, so that a rename into it survives a power cut.
+bool directoryFlushed(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool done = flushed(fd);
+    ::close(fd);
+    return done;
 }
 
 // A name beside `target` that no other save (of this or another process) uses.
@@ -107,5 +121,5 @@ bool writeYamlFile(const std::string& path, const std::string& text)
     ok = writeAndClose(fd, text) && ok;
     ok = ok && ::rename(beside.c_str(), target.c_str()) == 0;
     if (!ok) ::unlink(beside.c_str());
-    return ok;
+    return ok && directoryFlushed(target);
 }

@@ -35,8 +35,9 @@ YamlFileRead openYamlFile(const std::string& path, cv::FileStorage& storage, std
 YamlFileRead openYamlText(std::string content, cv::FileStorage& storage, std::string& why);
 
 // Writes `text` as the whole content of `path`. A regular file (or a new one) is written
-// beside its place and renamed over it, so a failed save leaves the old file whole; other
-// targets (devices) are written in place. True only when every byte was written and the
+// beside its place, flushed to the medium, renamed over it and its directory flushed, so a
+// failed save or a power cut leaves the old file or the new one whole; other targets
+// (devices) are written in place. True only when every byte was written, flushed and the
 // file closed cleanly.
 bool writeYamlFile(const std::string& path, const std::string& text);
 
