@@ -82,3 +82,4 @@ BENCHMARK(KitReadYaml<largestFile>)->Name("Kit/ReadYaml64KB")->UseRealTime()->Un
 BENCHMARK(GateYaml<largestFile>)->Name("Gate/ReadYaml64KB")->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(RefReadYaml<calibrationFile>)->Name("Ref/ReadCalibration")->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(KitReadYaml<calibrationFile>)->Name("Kit/ReadCalibration")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(GateYaml<calibrationFile>)->Name("Gate/ReadCalibration")->UseRealTime()->Unit(benchmark::kMicrosecond);
