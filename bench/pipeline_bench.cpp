@@ -8,6 +8,9 @@
 // work every pair needs before matching), the depth getter's own thread, and the rest. The
 // depth images' whole cost is the getter's thread together with every thread that is neither
 // the capture thread nor a matching lane (OpenCV's workers, when a step hands work to them).
+// The longest gap between two depth images shows what else in the process stalls the
+// pipeline: one variant reads the camera's calibration and configuration files meanwhile, on
+// another camera object, 20 reads in a row once a second.
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -16,6 +19,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -23,6 +27,7 @@
 #include <string>
 
 #include "bench_camera.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -143,6 +148,88 @@ void KitPipeline(benchmark::State& state)
     state.counters["depth_cpu_ms"] = othersMs / std::max<int64_t>(frames, 1);
 }
 
+// Reads a calibration and a configuration file as the camera saved them, `burst` reads in a row
+// once a second, on a thread and a camera object of its own, until it is destroyed.
+class FileReads {
+public:
+    explicit FileReads(int burst) : burst(burst)
+    {
+        if (burst == 0) return;
+        ExposedCamera writer(0);
+        prepareRigCamera(writer, cv::Size(1856, 800), 30);
+        writer.saveCalibParams(dir.file("calibration.yaml"));
+        writer.saveConfig(dir.file("config.yaml"));
+        reader = std::thread([this] { run(); });
+    }
+    ~FileReads()
+    {
+        if (!reader.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        reader.join();
+    }
+    std::atomic<int> reads{0};
+
+private:
+    void run()
+    {
+        ExposedCamera camera(0);
+        camera.m_log->setLogLevel(-1);
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!wake.wait_for(lock, std::chrono::seconds(1), [this] { return stopping; })) {
+            for (int k = 0; k < burst; ++k) {
+                if (k % 2 ? camera.loadConfig(dir.file("config.yaml")) : camera.loadCalibParams(dir.file("calibration.yaml")))
+                    ++reads;
+            }
+        }
+    }
+
+    const int burst;
+    TempDir dir;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    std::thread reader;
+};
+
+void KitPipelineWithReads(benchmark::State& state)
+{
+    const int depthmode = static_cast<int>(state.range(0));
+    const int burst = static_cast<int>(state.range(1));
+    TimedCamera camera;
+    camera.m_log->setLogLevel(-1);
+    prepareRigCamera(camera, cv::Size(1856, 800), 30);
+    camera.m_depthmode = depthmode;
+    camera.startCapture(false, false);
+    camera.startStereoCompute();
+    cv::Mat image;
+    std::chrono::microseconds timestamp(0);
+    for (int k = 0; k < 3; ++k) camera.getDepthFrame(image, true, timestamp);
+    FileReads reads(burst);
+    double longestGapMs = 0;
+    int64_t frames = 0;
+    auto last = std::chrono::steady_clock::now();
+    const auto start = last;
+    for (auto _ : state) {
+        camera.getDepthFrame(image, true, timestamp);
+        const auto now = std::chrono::steady_clock::now();
+        longestGapMs = std::max(longestGapMs, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+        ++frames;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    camera.stopStereoCompute();
+    camera.stopCapture();
+    state.counters["depth_fps"] = frames / seconds;
+    state.counters["max_depth_gap_ms"] = longestGapMs;
+    state.counters["file_reads"] = reads.reads.load();
+}
+
 }  // namespace
 
+BENCHMARK(KitPipelineWithReads)->Name("Kit/PipelineDepthGap")->ArgNames({"depthmode", "reads_per_second"})
+    ->Args({1, 0})->Args({1, 20})->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(KitPipeline)->Name("Kit/Pipeline1856x800At30fps")->Arg(1)->Arg(2)->Iterations(240)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);

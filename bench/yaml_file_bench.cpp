@@ -1,50 +1,85 @@
-// Reading the largest YAML file the readers take, against plain OpenCV reading the same file.
-// The kit's read checks the text and parses it once more in a child process with a time
-// limit; the child's CPU time is not in the CPU column (it is another process), only in the
-// wall time.
+// Reading the camera's YAML files against plain OpenCV reading the same file: the largest
+// file the readers take, and a calibration as the camera saves it. The kit's read checks the
+// text with libyaml before OpenCV parses it, in the same process.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "exposed_camera.h"
 #include "largest_yaml_text.h"
+#include "stereo_rig.h"
 #include "temp_dir.h"
 #include "yaml_file.h"
+#include "yaml_gate.h"
 
 namespace {
 
-// The largest honest file the readers take, in a temporary folder for the run.
-struct LargestYamlFile {
-    LargestYamlFile() : text(largestYamlText()), path(dir.write("largest.yaml", text)) {}
+// The file of one benchmark, in a temporary folder for the run.
+struct YamlFile {
+    explicit YamlFile(std::string content) : text(std::move(content)), path(dir.write("file.yaml", text)) {}
 
     const TempDir dir;
     const std::string text;
     const std::string path;
 };
 
+std::string largestFile() { return largestYamlText(); }
+
+std::string calibrationFile()
+{
+    ExposedCamera camera(0);
+    const StereoRig& rig = StereoRig::instance();
+    camera.installCalibration(rig.calibration(false), rig.calibration(true));
+    TempDir dir;
+    const std::string path = dir.file("calibration.yaml");
+    camera.saveCalibParams(path);
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+template <std::string (*Text)()>
 void KitReadYaml(benchmark::State& state)
 {
-    const LargestYamlFile file;
+    const YamlFile file(Text());
     for (auto _ : state) {
         cv::FileStorage fs;
         std::string why;
         if (openYamlFile(file.path, fs, why) != YamlFileRead::Opened) state.SkipWithError(why.c_str());
-        benchmark::DoNotOptimize(fs["Matrix0"].isNone());
+        benchmark::DoNotOptimize(fs.root().size());
     }
     state.counters["bytes"] = static_cast<double>(file.text.size());
 }
 
+template <std::string (*Text)()>
+void GateYaml(benchmark::State& state)
+{
+    const YamlFile file(Text());
+    for (auto _ : state) {
+        std::string why;
+        if (!passesYamlGate(file.text, why)) state.SkipWithError(why.c_str());
+    }
+    state.counters["bytes"] = static_cast<double>(file.text.size());
+}
+
+template <std::string (*Text)()>
 void RefReadYaml(benchmark::State& state)
 {
-    const LargestYamlFile file;
+    const YamlFile file(Text());
     for (auto _ : state) {
         cv::FileStorage fs(file.path, cv::FileStorage::READ);
         if (!fs.isOpened()) state.SkipWithError("not opened");
-        benchmark::DoNotOptimize(fs["Matrix0"].isNone());
+        benchmark::DoNotOptimize(fs.root().size());
     }
     state.counters["bytes"] = static_cast<double>(file.text.size());
 }
 
 }  // namespace
 
-BENCHMARK(RefReadYaml)->Name("Ref/ReadYaml64KB")->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(KitReadYaml)->Name("Kit/ReadYaml64KB")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(RefReadYaml<largestFile>)->Name("Ref/ReadYaml64KB")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(KitReadYaml<largestFile>)->Name("Kit/ReadYaml64KB")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(GateYaml<largestFile>)->Name("Gate/ReadYaml64KB")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(RefReadYaml<calibrationFile>)->Name("Ref/ReadCalibration")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(KitReadYaml<calibrationFile>)->Name("Kit/ReadCalibration")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(GateYaml<calibrationFile>)->Name("Gate/ReadCalibration")->UseRealTime()->Unit(benchmark::kMicrosecond);

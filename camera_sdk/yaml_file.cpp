@@ -1,13 +1,14 @@
 #include "yaml_file.h"
 
-#include "bounded_child.h"
 #include "file_bytes.h"
+#include "yaml_gate.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -27,24 +28,38 @@ bool takeText(std::string& content, std::string& why)
         }
         content.resize(end);
     }
-    for (const char c : content) {
-        if (!textByte(static_cast<unsigned char>(c))) {
-            why = "is not a text file";
-            return false;
-        }
+    // Counted without an early exit, so that the compiler checks many bytes at a time.
+    size_t binary = 0;
+    for (const char c : content) binary += !textByte(static_cast<unsigned char>(c));
+    if (binary > 0) {
+        why = "is not a text file";
+        return false;
     }
     return true;
 }
 
-// Writes, flushes to the medium (robots are often powered off hard) and closes; false when
-// any step fails. The descriptor is closed in every case.
+// Flushes what was written through `fd` to the medium (robots are often powered off hard).
+// A device that keeps nothing to flush (a terminal, a pipe) says so with EINVAL.
+bool flushed(int fd) { return ::fsync(fd) == 0 || errno == EINVAL; }
+
+// Writes, flushes and closes; false when any step fails. The descriptor is closed in every case.
 bool writeAndClose(int fd, const std::string& text)
 {
-    const bool written = writeAll(fd, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    ::sync();
+    const bool written = writeAll(fd, reinterpret_cast<const uint8_t*>(text.data()), text.size()) && flushed(fd);
     const bool closed = ::close(fd) == 0;
-    ::sync();
     return written && closed;
+}
+
+// Flushes the directory that holds `path`, so that a rename into it survives a power cut.
+bool directoryFlushed(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool done = flushed(fd);
+    ::close(fd);
+    return done;
 }
 
 // A name beside `target` that no other save (of this or another process) uses.
@@ -54,31 +69,9 @@ std::string besideName(const std::string& target)
     return target + ".saving." + std::to_string(::getpid()) + "." + std::to_string(counter++);
 }
 
-// "5 s" for whole seconds, "250 ms" otherwise.
-std::string durationText(std::chrono::milliseconds limit)
-{
-    if (limit.count() % 1000 == 0) return std::to_string(limit.count() / 1000) + " s";
-    return std::to_string(limit.count()) + " ms";
-}
-
-// OpenCV's reader loops for ever on some malformed texts (a "---" inside a line, some keys
-// with dashes after an indented line, ...), and which ones is not known. The text is parsed
-// once in a child first: only one that parses there within the limit, and without crashing,
-// is parsed here.
-bool parsesInTime(const std::string& content, std::chrono::milliseconds limit, std::string& why)
-{
-    const ChildRun trial = runInBoundedChild(
-        [&content] { cv::FileStorage probe(content, cv::FileStorage::READ | cv::FileStorage::MEMORY); }, limit);
-    if (trial == ChildRun::TimedOut) why = "cannot be parsed within " + durationText(limit);
-    if (trial == ChildRun::Crashed) why = "cannot be parsed";
-    // Without a child (no process left to make) the text is parsed here, unbounded.
-    return trial == ChildRun::Finished || trial == ChildRun::NotRun;
-}
-
 }  // namespace
 
-YamlFileRead openYamlFile(const std::string& path, cv::FileStorage& storage, std::string& why,
-                          std::chrono::milliseconds parseLimit)
+YamlFileRead openYamlFile(const std::string& path, cv::FileStorage& storage, std::string& why)
 {
     std::vector<uint8_t> bytes;
     size_t size = 0;
@@ -88,15 +81,16 @@ YamlFileRead openYamlFile(const std::string& path, cv::FileStorage& storage, std
     if (read == FileRead::TooLarge) why = "is larger than " + std::to_string(maxYamlFileBytes) + " bytes";
     if (read == FileRead::ReadFailed) why = "cannot be read";
     if (read != FileRead::Done) return YamlFileRead::Refused;
-    return openYamlText(std::string(bytes.begin(), bytes.end()), storage, why, parseLimit);
+    return openYamlText(std::string(bytes.begin(), bytes.end()), storage, why);
 }
 
-YamlFileRead openYamlText(std::string content, cv::FileStorage& storage, std::string& why,
-                          std::chrono::milliseconds parseLimit)
+YamlFileRead openYamlText(std::string content, cv::FileStorage& storage, std::string& why)
 {
     if (!takeText(content, why)) return YamlFileRead::Refused;
     if (content.find_first_not_of(" \t\r\n") == std::string::npos) return YamlFileRead::Missing;
-    if (!parsesInTime(content, parseLimit, why)) return YamlFileRead::Refused;
+    // Only a text that passes the gate reaches OpenCV's parser, which may never return from
+    // others.
+    if (!passesYamlGate(content, why)) return YamlFileRead::Refused;
     storage.open(content, cv::FileStorage::READ | cv::FileStorage::MEMORY);
     if (!storage.isOpened()) {
         why = "is not a YAML file";
@@ -127,5 +121,5 @@ bool writeYamlFile(const std::string& path, const std::string& text)
     ok = writeAndClose(fd, text) && ok;
     ok = ok && ::rename(beside.c_str(), target.c_str()) == 0;
     if (!ok) ::unlink(beside.c_str());
-    return ok;
+    return ok && directoryFlushed(target);
 }

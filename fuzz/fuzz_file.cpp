@@ -26,11 +26,6 @@ FuzzFiles& files()
 
 }  // namespace
 
-// The readers' saves flush every file system of the machine; on a busy build machine that
-// can stall for tens of seconds, which libFuzzer takes for a hang of the input. The fuzzers
-// check what is read and written, not that it reaches the disk.
-void sync() noexcept {}
-
 const std::string& writeFuzzFile(const uint8_t* data, size_t size, const char* extension)
 {
     std::string& name = files().names[extension];

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (build/fuzz) and runs each for a bounded time.
 #   scripts/fuzz.sh [seconds per target, default 60] [target...]   (default: every target)
-# Each target starts from its seed corpus in fuzz/corpus/<target> and keeps what it finds in
+# Each target starts from its seed corpus in fuzz/corpus/<target> (with the tokens of
+# fuzz/<target>.dict, where there is one) and keeps what it finds in
 # build/fuzz/corpus/<target>; a crash or leak is written to build/fuzz/artifacts/<target>/
 # and makes the script fail. One line per target tells its executions.
 set -euo pipefail
@@ -30,9 +31,11 @@ for t in "${targets[@]}"; do
   artifacts="$build/artifacts/$t"
   mkdir -p "$work" "$artifacts"
   log="$build/$t.log"
+  dict=()
+  [ -f "$root/fuzz/$t.dict" ] && dict=(-dict="$root/fuzz/$t.dict")
   # close_fd_mask silences the readers' own error lines; the fuzzer's report goes on.
   if "$build/fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -close_fd_mask=3 \
-       -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "$root/fuzz/corpus/$t" >"$log" 2>&1; then
+       -print_final_stats=1 -artifact_prefix="$artifacts/" "${dict[@]}" "$work" "$root/fuzz/corpus/$t" >"$log" 2>&1; then
     result=ok
   else
     result=FAILED

@@ -263,9 +263,12 @@ TEST_F(CalibParamsTest, MissingFileFailsSilentlyAndEmptiesTheCalibration)
 TEST_F(CalibParamsTest, UnreadableFileIsReportedAndKeepsTheCalibrationInUse)
 {
     const CalibrationSnapshot before(camera);
-    const Outcome outcome = load(dir.write("broken.yaml", "%YAML:1.0\n---\nLeftXi: !!opencv-matrix\n  rows: [[[\n"));
+    const std::string path = dir.write("broken.yaml", "%YAML:1.0\n---\nLeftXi: !!opencv-matrix\n  rows: [[[\n");
+    const Outcome outcome = load(path);
     EXPECT_FALSE(outcome.result);
-    EXPECT_EQ(outcome.err, "Read A NULL File, Camera CalibParams not loaded!\n");
+    EXPECT_EQ(outcome.err, "Calibration file " + path +
+                               " is not laid out as the camera's files are: rows and cols must be whole numbers "
+                               "(line 4, column 9)!\nRead A NULL File, Camera CalibParams not loaded!\n");
     EXPECT_TRUE(before.matches(camera));
 }
 

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,11 +11,9 @@
 #include <future>
 #include <iterator>
 #include <string>
-#include <vector>
 
 #include "bounded_wait.h"
 #include "exposed_camera.h"
-#include "ignored_sigchld.h"
 #include "largest_yaml_text.h"
 #include "output_capture.h"
 #include "temp_dir.h"
@@ -95,26 +91,10 @@ std::string reasonLine(bool calibration, const std::string& path, const std::str
     return (calibration ? "Calibration file " : "Configuration file ") + path + " " + reason + "!\n";
 }
 
-// Texts on which OpenCV's reader never returns: dashes in a key after an indented entry, a
-// document marker with more on its line, "---" inside a line (the fuzzer's finds among them).
-const std::string kUnendingTexts[] = {
-    "%YAML:1.0\n  a: 1\n d-,-: x\nL: 1\n",
-    "%YAML:1.0\n---\n  a: 1\n d-,-t: x\n L\n",
-    "%YAML:1.0\n---\n  s: 1\n x d-\n ",
-    "%YAML:1.0\n---J%YAML:1.0\n\nLo---\nL",
-    "%YAML:1.0\n--- J:1.4\n\nLo--\nL",
-    "%YAML:1.0\n a: 1\nd---\n x\n",
-    "%YAML:1.0\n ols: 1\nd---t: d\n \x9e\x9e&\x9eo-l--\nL",
-    "%YAML:1.0\n a: 1\nd-,-t: x\nL",
-    "%YAML:1.0\n ol: 1\n\xd3" "d--\xfc\xfc\xfc-t: d\n \x9e\x9e&\x9eo",
-};
-
 // openYamlFile on a thread of its own, bounded: a read that never returns fails the test.
-YamlFileRead boundedOpen(const std::string& path, cv::FileStorage& storage, std::string& why,
-                         std::chrono::milliseconds limit)
+YamlFileRead boundedOpen(const std::string& path, cv::FileStorage& storage, std::string& why)
 {
-    std::future<YamlFileRead> read =
-        std::async(std::launch::async, [&] { return openYamlFile(path, storage, why, limit); });
+    std::future<YamlFileRead> read = std::async(std::launch::async, [&] { return openYamlFile(path, storage, why); });
     return boundedGet(read, "openYamlFile");
 }
 
@@ -129,7 +109,13 @@ TEST(YamlFileTest, FilesTheReaderCannotUseAreRefusedByBothReaders)
         const char* reason;  // null: OpenCV's parser refuses it
     };
     const Case cases[] = {
-        {"a blank key under a mapping (the parser throws std::length_error)", "%YAML:1.0\nA:\n  B: 1\n  : 2\n",
+        {"a blank key under a mapping (OpenCV's parser throws std::length_error on it)",
+         "%YAML:1.0\n---\nA:\n  B: 1\n  : 2\n",
+         "is not laid out as the camera's files are: a value must be a scalar on one line or an opencv-matrix "
+         "(line 4, column 3)"},
+        {"a matrix whose data do not match its size (OpenCV's parser throws on it)",
+         "%YAML:1.0\n---\nA: !!opencv-matrix\n   rows: 2\n   cols: 2\n   dt: d\n   data: [ 1. ]\nDeviceNode: 3\n"
+         "LeftXi: 3\n",
          nullptr},
         {"a zero byte inside the text", "%YAML:1.0\n---\nA: 1\n" + std::string(1, '\0') + "B: 2\n",
          "holds a zero byte inside its text"},
@@ -259,87 +245,54 @@ TEST(YamlFileTest, SaveThroughALinkReplacesTheFileItNames)
 }
 
 
-// A text OpenCV's reader would never leave is refused once the parse has had its time; the
-// message tells the limit.
-TEST(YamlFileTest, TextTheParserNeverLeavesIsRefusedAtTheTimeLimit)
+// The texts on which OpenCV's reader never returns (dashes in a key after an indented entry, a
+// document marker with more on its line, "---" inside a line; the fuzzer's finds among them)
+// never reach it: both readers refuse them with the reason, and the camera keeps what it had.
+TEST(YamlFileTest, TextsTheParserNeverLeavesAreRefusedAndTheCameraKeepsItsCalibration)
 {
+    const std::string form = "is not laid out as the camera's files are: ";
+    const std::string notYaml = "is not well-formed YAML: ";
     struct Case {
         std::string text;
-        std::chrono::milliseconds limit;
-        const char* why;
+        std::string why;
     };
-    std::vector<Case> cases;
-    for (const std::string& text : kUnendingTexts) {
-        cases.push_back({text, std::chrono::milliseconds(300), "cannot be parsed within 300 ms"});
-    }
-    cases.push_back({kUnendingTexts[0], std::chrono::milliseconds(1000), "cannot be parsed within 1 s"});
+    const Case cases[] = {
+        {"%YAML:1.0\n  a: 1\n d-,-: x\nL: 1\n", notYaml + "did not find expected <document start> at line 2, column 3"},
+        {"%YAML:1.0\n---\n  a: 1\n d-,-t: x\n L\n", notYaml + "did not find expected <document start> at line 4, column 2"},
+        {"%YAML:1.0\n---\n  s: 1\n x d-\n ", notYaml + "did not find expected <document start> at line 4, column 2"},
+        {"%YAML:1.0\n---J%YAML:1.0\n\nLo---\nL", notYaml + "did not find expected <document start> at line 2, column 1"},
+        {"%YAML:1.0\n--- J:1.4\n\nLo--\nL", form + "the document must be a mapping of names to values (line 2, column 5)"},
+        {"%YAML:1.0\n a: 1\nd---\n x\n", notYaml + "did not find expected <document start> at line 2, column 2"},
+        {"%YAML:1.0\n ols: 1\nd---t: d\n \x9e\x9e&\x9eo-l--\nL", notYaml + "invalid leading UTF-8 octet at line 4, column 2"},
+        {"%YAML:1.0\n a: 1\nd-,-t: x\nL", notYaml + "did not find expected <document start> at line 2, column 2"},
+        {"%YAML:1.0\n ol: 1\n\xd3" "d--\xfc\xfc\xfc-t: d\n \x9e\x9e&\x9eo", notYaml + "invalid trailing UTF-8 octet at line 3, column 2"},
+    };
+    TempDir dir;
+    const std::string good = dir.write("good.yaml", calibrationText());
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text + " within " + c.why);
-        TempDir dir;
+        SCOPED_TRACE(c.text);
+        const std::string path = dir.write("unending.yaml", c.text);
         cv::FileStorage storage;
         std::string why;
-        EXPECT_EQ(boundedOpen(dir.write("file.yaml", c.text), storage, why, c.limit), YamlFileRead::Refused);
+        EXPECT_EQ(boundedOpen(path, storage, why), YamlFileRead::Refused);
         EXPECT_EQ(why, c.why);
         EXPECT_FALSE(storage.isOpened());
+
+        ExposedCamera camera(0);
+        ASSERT_TRUE(camera.loadCalibParams(good));
+        for (const bool calibration : {true, false}) {
+            const Reading reading = readWith(camera, calibration, path);
+            EXPECT_FALSE(reading.loaded);
+            EXPECT_EQ(reading.err, reasonLine(calibration, path, c.why) + refusal(calibration, path));
+        }
+        EXPECT_EQ(camera.m_translation.at<double>(0), 60.0);
+        EXPECT_EQ(camera.m_leftIntrinsic.at<double>(0, 2), 464.0);
+        EXPECT_EQ(camera.getDeviceNode(), 0);
     }
 }
 
-// A parse that dies in the child (here: a CPU-time limit ends the unending parse with SIGXCPU,
-// as a crash of the parser would end it) refuses the file, and the parse is not tried here.
-// The read runs in a process of the test's own, whose CPU time starts at zero as its child's
-// does: it waits meanwhile and stays below the limit, unless it parses the text itself.
-TEST(YamlFileTest, TextOnWhichTheParserDiesIsRefusedWithoutParsingItHere)
-{
-    TempDir dir;
-    const std::string path = dir.write("file.yaml", kUnendingTexts[0]);
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    const pid_t reader = fork();
-    ASSERT_GE(reader, 0);
-    if (reader == 0) {
-        struct rlimit limited;
-        getrlimit(RLIMIT_CPU, &limited);
-        limited.rlim_cur = 2;
-        setrlimit(RLIMIT_CPU, &limited);
-        cv::FileStorage storage;
-        std::string why;
-        const YamlFileRead read = openYamlFile(path, storage, why, std::chrono::minutes(2));
-        const std::string report = std::string(read == YamlFileRead::Refused ? "refused: " : "not refused: ") +
-                                   why + (storage.isOpened() ? ", opened" : "");
-        _exit(write(ends[1], report.data(), report.size()) == static_cast<ssize_t>(report.size()) ? 0 : 1);
-    }
-    close(ends[1]);
-    pollfd reported = {ends[0], POLLIN, 0};
-    const bool ended = poll(&reported, 1, 20000) == 1;
-    if (!ended) kill(reader, SIGKILL);
-    char report[200] = {};
-    const ssize_t got = ended ? read(ends[0], report, sizeof report - 1) : 0;
-    close(ends[0]);
-    int status = 0;
-    waitpid(reader, &status, 0);
-    EXPECT_TRUE(ended) << "the read did not end";
-    EXPECT_GT(got, 0) << "the reader died: status " << status;
-    EXPECT_EQ(std::string(report), "refused: cannot be parsed");
-}
-
-// Through the calibration reader with its own limit: the refusal is reported and the camera
-// keeps the calibration it had.
-TEST(YamlFileTest, CalibrationTheParserNeverLeavesKeepsTheCameraAsItWas)
-{
-    TempDir dir;
-    ExposedCamera camera(0);
-    ASSERT_TRUE(camera.loadCalibParams(dir.write("good.yaml", calibrationText())));
-    const std::string path = dir.write("unending.yaml", kUnendingTexts[0]);
-    const Reading reading = readWith(camera, true, path);
-    EXPECT_FALSE(reading.loaded);
-    EXPECT_EQ(reading.err, reasonLine(true, path, "cannot be parsed within 5 s") + refusal(true, path));
-    EXPECT_EQ(camera.m_translation.at<double>(0), 60.0);
-    EXPECT_EQ(camera.m_leftIntrinsic.at<double>(0, 2), 464.0);
-}
-
-// The largest honest file the readers take parses in the child well within the limit, also
-// when the host ignores SIGCHLD (its children reaped by the kernel, waitpid answering ECHILD).
-TEST(YamlFileTest, LargestHonestFileOpensAlsoWhenTheHostIgnoresSigchld)
+// The largest honest file the readers take opens whole, and so do both readers' own files.
+TEST(YamlFileTest, LargestHonestFileOpens)
 {
     const std::string text = largestYamlText();
     ASSERT_GT(text.size(), 60000u);
@@ -347,24 +300,19 @@ TEST(YamlFileTest, LargestHonestFileOpensAlsoWhenTheHostIgnoresSigchld)
     for (size_t at = text.find("\nMatrix"); at != std::string::npos; at = text.find("\nMatrix", at + 1)) ++keys;
     TempDir dir;
     const std::string path = dir.write("largest.yaml", text);
-    for (const bool ignoreSigchld : {false, true}) {
-        SCOPED_TRACE(ignoreSigchld ? "SIGCHLD ignored" : "SIGCHLD as it was");
-        const IgnoredSigchld ignored(ignoreSigchld);
-        cv::FileStorage storage;
-        std::string why;
-        ASSERT_EQ(boundedOpen(path, storage, why, yamlParseLimit), YamlFileRead::Opened) << why;
-        EXPECT_EQ(storage.root().size(), keys);
-        cv::Mat last;
-        storage["Matrix" + std::to_string(keys - 1)] >> last;
-        ASSERT_EQ(last.size(), cv::Size(3, 3));
-        EXPECT_EQ(last.at<double>(2, 2), 123.456789 + static_cast<double>(keys - 1));
+    cv::FileStorage storage;
+    std::string why;
+    ASSERT_EQ(boundedOpen(path, storage, why), YamlFileRead::Opened) << why;
+    EXPECT_EQ(storage.root().size(), keys);
+    cv::Mat last;
+    storage["Matrix" + std::to_string(keys - 1)] >> last;
+    ASSERT_EQ(last.size(), cv::Size(3, 3));
+    EXPECT_EQ(last.at<double>(2, 2), 123.456789 + static_cast<double>(keys - 1));
 
-        // And both readers, on their own files.
-        const Reading config = readWith(false, dir.write("config.yaml", configText()));
-        const Reading calibration = readWith(true, dir.write("calibration.yaml", calibrationText()));
-        EXPECT_TRUE(config.loaded);
-        EXPECT_EQ(config.err, "");
-        EXPECT_TRUE(calibration.loaded);
-        EXPECT_EQ(calibration.err, "");
-    }
+    const Reading config = readWith(false, dir.write("config.yaml", configText()));
+    const Reading calibration = readWith(true, dir.write("calibration.yaml", calibrationText()));
+    EXPECT_TRUE(config.loaded);
+    EXPECT_EQ(config.err, "");
+    EXPECT_TRUE(calibration.loaded);
+    EXPECT_EQ(calibration.err, "");
 }
