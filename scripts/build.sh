@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds the kit into a build folder.
-#   scripts/build.sh [release|asan|tsan|fuzz] [target...]   (default release; folder build/<kind>)
+#   scripts/build.sh [release|asan|tsan|fuzz|aarch64] [target...]   (default release; folder build/<kind>)
 # tsan builds with ThreadSanitizer for the threading tests; fuzz builds the libFuzzer targets
-# with clang (scripts/fuzz.sh runs them).
+# with clang (scripts/fuzz.sh runs them); aarch64 cross-builds for the robot's boards.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
@@ -15,6 +15,11 @@ case "$kind" in
   tsan)    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIT_TSAN=ON -DKIT_BENCH=OFF) ;;
   fuzz)    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
                  -DKIT_FUZZ=ON -DKIT_TESTS=OFF -DKIT_BENCH=OFF) ;;
+  # The robot's boards: the extension-unit library and its tests, cross-built (scripts/test.sh
+  # runs them under emulation). Debian's arm64 OpenCV cannot be installed beside the host's, so
+  # the camera classes are left out here.
+  aarch64) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake"
+                 -DKIT_CAMERA_SDK=OFF -DKIT_BENCH=OFF) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
 

@@ -12,7 +12,18 @@ packages=(
   gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-libav
   libx11-dev libxtst-dev libgl-dev xvfb libgl1-mesa-dri libglx-mesa0 procps
   clang libclang-rt-dev
+  # The robot's boards (AArch64): the cross compiler, user-mode emulation for the tests, and
+  # the boards' builds of the libraries through multiarch. Debian's arm64 OpenCV cannot join
+  # them: its image codecs need GDAL's arm64 build, whose plugins and HDF4, OGDI and Armadillo
+  # libraries are not multiarch and would push out the host's own OpenCV.
+  g++-aarch64-linux-gnu qemu-user libudev-dev:arm64 libgtest-dev:arm64
 )
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  $sudo dpkg --add-architecture arm64
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -20,8 +31,6 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the kit twice (optimised, then with AddressSanitizer and UndefinedBehaviorSanitizer)
 # and runs every test in both builds; then builds the threading tests with ThreadSanitizer
-# and runs them there; last, each fuzz target runs for 20 seconds.
+# and runs them there; then each fuzz target runs for 20 seconds; last, the extension-unit
+# library and its tests are cross-built for the robot's boards (AArch64) and the tests run
+# under user-mode emulation.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -20,3 +22,8 @@ echo "=== tsan threading tests"
 
 echo "=== fuzz targets"
 bash "$root/scripts/fuzz.sh" 20
+
+echo "=== aarch64 build"
+bash "$root/scripts/build.sh" aarch64
+echo "=== aarch64 tests (qemu-aarch64)"
+(cd "$root/build/aarch64" && ctest --output-on-failure -j "$jobs")

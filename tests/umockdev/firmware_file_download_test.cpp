@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -354,6 +355,20 @@ TEST_F(FileDownload, SuccessKeepsTheTextOfTheFailureBefore)
     EXPECT_STREQ(api.get_error_info(), "FW MAP ERROR!");
 }
 
+// Whether descriptor 0 is open on a file whose path ends in the given text. Descriptor 0 being
+// open at all says nothing: the emulated camera's own thread may open a file of its own the
+// moment the library closes the device, and gets the lowest free number too.
+bool DescriptorZeroNames(const std::string& ending)
+{
+    char target[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/fd/0", target, sizeof target - 1);
+    if (length < 0) {
+        return false;
+    }
+    const std::string path(target, static_cast<size_t>(length));
+    return path.size() >= ending.size() && path.compare(path.size() - ending.size(), ending.size(), ending) == 0;
+}
+
 TEST_F(FileDownload, DescriptorZeroIsAsGoodAsAnyOther)
 {
     Plug(spca2620Chip(kAllCapabilities));
@@ -363,9 +378,9 @@ TEST_F(FileDownload, DescriptorZeroIsAsGoodAsAnyOther)
     ASSERT_GE(saved, 0);
     close(0);
     const uint32_t fromBuffer = api.V4L2_DownLoad_FW_Bin("/dev/video0", image.data(), static_cast<uint32_t>(image.size()));
-    const bool zeroFree = fcntl(0, F_GETFD) == -1 && errno == EBADF;
+    const bool zeroFree = !DescriptorZeroNames("/dev/video0");
     const uint32_t fromFile = api.V4L2_DownLoad_FW_File("/dev/video0", Image("image.bin", image).c_str());
-    const bool zeroFreeAgain = fcntl(0, F_GETFD) == -1 && errno == EBADF;
+    const bool zeroFreeAgain = !DescriptorZeroNames("/dev/video0") && !DescriptorZeroNames("/image.bin");
     dup2(saved, 0);
     close(saved);
     EXPECT_EQ(fromBuffer, 0u) << "the device opened as descriptor 0";
