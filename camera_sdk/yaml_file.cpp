@@ -18,24 +18,24 @@ namespace {
 bool textByte(unsigned char byte) { return byte >= 0x20 ? byte != 0x7f : byte == '\t' || byte == '\n' || byte == '\r'; }
 
 // The text of a file: up to the first zero byte, with nothing but zero bytes after it.
-bool takeText(std::string& content, std::string& why)
+bool cutAtPadding(std::string& content, std::string& why)
 {
     const size_t end = content.find('\0');
-    if (end != std::string::npos) {
-        if (content.find_first_not_of('\0', end) != std::string::npos) {
-            why = "holds a zero byte inside its text";
-            return false;
-        }
-        content.resize(end);
-    }
-    // Counted without an early exit, so that the compiler checks many bytes at a time.
-    size_t binary = 0;
-    for (const char c : content) binary += !textByte(static_cast<unsigned char>(c));
-    if (binary > 0) {
-        why = "is not a text file";
+    if (end == std::string::npos) return true;
+    if (content.find_first_not_of('\0', end) != std::string::npos) {
+        why = "holds a zero byte inside its text";
         return false;
     }
+    content.resize(end);
     return true;
+}
+
+// Counted without an early exit, so that the compiler checks many bytes at a time.
+bool binary(const std::string& content)
+{
+    size_t count = 0;
+    for (const char c : content) count += !textByte(static_cast<unsigned char>(c));
+    return count > 0;
 }
 
 // Flushes what was written through `fd` to the medium (robots are often powered off hard).
@@ -81,16 +81,21 @@ YamlFileRead openYamlFile(const std::string& path, cv::FileStorage& storage, std
     if (read == FileRead::TooLarge) why = "is larger than " + std::to_string(maxYamlFileBytes) + " bytes";
     if (read == FileRead::ReadFailed) why = "cannot be read";
     if (read != FileRead::Done) return YamlFileRead::Refused;
-    return openYamlText(std::string(bytes.begin(), bytes.end()), storage, why);
+    return openYamlText(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), storage, why);
 }
 
 YamlFileRead openYamlText(std::string content, cv::FileStorage& storage, std::string& why)
 {
-    if (!takeText(content, why)) return YamlFileRead::Refused;
+    if (!cutAtPadding(content, why)) return YamlFileRead::Refused;
     if (content.find_first_not_of(" \t\r\n") == std::string::npos) return YamlFileRead::Missing;
     // Only a text that passes the gate reaches OpenCV's parser, which may never return from
-    // others.
-    if (!passesYamlGate(content, why)) return YamlFileRead::Refused;
+    // others. libyaml's reader refuses every byte that makes a file binary, so a text that
+    // passes holds none, and the bytes are looked at only to name what is wrong with one that
+    // does not.
+    if (!passesYamlGate(content, why)) {
+        if (binary(content)) why = "is not a text file";
+        return YamlFileRead::Refused;
+    }
     storage.open(content, cv::FileStorage::READ | cv::FileStorage::MEMORY);
     if (!storage.isOpened()) {
         why = "is not a YAML file";

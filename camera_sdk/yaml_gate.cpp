@@ -3,7 +3,6 @@
 #include <yaml.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace {
@@ -11,8 +10,9 @@ namespace {
 // The tag OpenCV writes as "!!opencv-matrix", as libyaml resolves it.
 constexpr const char* kMatrixTag = "tag:yaml.org,2002:opencv-matrix";
 
-bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
-bool isLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+// ASCII only, as OpenCV's writer and reader take them, whatever the program's locale.
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Digits from `at`; moves past them and says whether there was one.
 bool skipDigits(const char*& at)
@@ -76,20 +76,45 @@ bool number(const char* text)
 }
 
 // OpenCV writes "%YAML:1.0" where YAML has "%YAML 1.0", and libyaml reads versions 1.1 and
-// 1.2 only. The directive is handed to libyaml as "%YAML 1.1" padded with blanks to its own
+// 1.2 only. libyaml is handed the directive as "%YAML 1.1" padded with blanks to its own
 // length, so that every line and column libyaml reports is the file's; what follows it on the
-// line (blanks, a comment) is libyaml's to judge. False when the text does not begin with the
-// header OpenCV takes.
-bool directiveForLibyaml(std::string& text)
+// line (blanks, a comment) is libyaml's to judge. The directive's length, or 0 when the text
+// does not begin with the header OpenCV takes.
+size_t directiveLength(const std::string& text)
 {
     const char* at = text.c_str();
-    if (std::strncmp(at, "%YAML", 5) != 0 || (at[5] != ':' && at[5] != ' ')) return false;
+    if (std::strncmp(at, "%YAML", 5) != 0 || (at[5] != ':' && at[5] != ' ')) return 0;
     at += 6;
-    if (*at++ != '1' || *at++ != '.' || !skipDigits(at)) return false;
-    const size_t length = static_cast<size_t>(at - text.c_str());
-    text.replace(0, length, std::string("%YAML 1.1") + std::string(length - 9, ' '));
-    return true;
+    if (*at++ != '1' || *at++ != '.' || !skipDigits(at)) return 0;
+    return static_cast<size_t>(at - text.c_str());
 }
+
+// The text as libyaml reads it: the directive in libyaml's spelling, then the rest as it
+// stands. Served piece by piece into libyaml's own buffer, so a read makes no copy of the text.
+class LibyamlInput {
+public:
+    LibyamlInput(const std::string& text, size_t directive) : text(text), directive(directive) {}
+
+    static int read(void* input, unsigned char* buffer, size_t size, size_t* sizeRead)
+    {
+        LibyamlInput& in = *static_cast<LibyamlInput*>(input);
+        static const char spelling[] = "%YAML 1.1";
+        size_t count = 0;
+        for (; count < size && in.at < in.directive; ++count, ++in.at) {
+            buffer[count] = in.at < sizeof spelling - 1 ? spelling[in.at] : ' ';
+        }
+        const size_t rest = std::min(size - count, in.text.size() - in.at);
+        std::memcpy(buffer + count, in.text.data() + in.at, rest);
+        in.at += rest;
+        *sizeRead = count + rest;
+        return 1;
+    }
+
+private:
+    const std::string& text;
+    const size_t directive;
+    size_t at = 0;
+};
 
 std::string place(size_t line, size_t column)
 {
@@ -99,10 +124,10 @@ std::string place(size_t line, size_t column)
 // libyaml's events over one text, one at a time.
 class Events {
 public:
-    explicit Events(const std::string& text) : text(text)
+    Events(const std::string& text, size_t directive) : text(text), input(text, directive)
     {
         yaml_parser_initialize(&parser);
-        yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+        yaml_parser_set_input(&parser, &LibyamlInput::read, &input);
     }
     ~Events()
     {
@@ -156,6 +181,7 @@ private:
     }
 
     const std::string& text;
+    LibyamlInput input;
     yaml_parser_t parser;
     yaml_event_t current;
     bool held = false;
@@ -291,12 +317,12 @@ bool document(Events& in)
 
 bool passesYamlGate(const std::string& text, std::string& why)
 {
-    std::string forLibyaml = text;
-    if (!directiveForLibyaml(forLibyaml)) {
+    const size_t directive = directiveLength(text);
+    if (directive == 0) {
         why = "does not begin with the line %YAML:1.0";
         return false;
     }
-    Events in(forLibyaml);
+    Events in(text, directive);
     if (document(in)) return true;
     why = in.why;
     return false;

@@ -120,6 +120,7 @@ TEST(YamlFileTest, FilesTheReaderCannotUseAreRefusedByBothReaders)
         {"a zero byte inside the text", "%YAML:1.0\n---\nA: 1\n" + std::string(1, '\0') + "B: 2\n",
          "holds a zero byte inside its text"},
         {"binary bytes", std::string("%YAML:1.0\n---\nA: \x01\x02\x7f\n"), "is not a text file"},
+        {"binary bytes after a fault the YAML check meets first", std::string("A: 1\n\x7f\n"), "is not a text file"},
         {"more than a configuration can hold", "%YAML:1.0\n---\n" + std::string(64 * 1024, '#') + "\n",
          "is larger than 65536 bytes"},
     };
