@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct ArgumentCase {
     std::string out;  // %s: the program's path as it was started
     std::string err;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }
 
 std::string withProgram(const std::string& text, const std::string& program)
 {
