@@ -14,7 +14,9 @@ endforeach()
 
 install(TARGETS camera_sdk xu_camera EXPORT KorvellStereoKitTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(TARGETS ${KIT_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(KIT_PROGRAMS)
+  install(TARGETS ${KIT_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 # Only the headers a program includes: the camera classes and the extension-unit library's.
 install(FILES

@@ -15,11 +15,13 @@ case "$kind" in
   tsan)    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIT_TSAN=ON -DKIT_BENCH=OFF) ;;
   fuzz)    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
                  -DKIT_FUZZ=ON -DKIT_TESTS=OFF -DKIT_BENCH=OFF) ;;
-  # The robot's boards: the extension-unit library and its tests, cross-built (scripts/test.sh
-  # runs them under emulation). Debian's arm64 OpenCV cannot be installed beside the host's, so
-  # the camera classes are left out here.
-  aarch64) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake"
-                 -DKIT_CAMERA_SDK=OFF -DKIT_BENCH=OFF) ;;
+  # The robot's boards: the libraries and the tests that need neither the emulated camera nor a
+  # display, cross-built against Debian's arm64 packages unpacked into a folder of their own
+  # (scripts/test.sh runs the tests under emulation).
+  aarch64) bash "$root/scripts/aarch64_sysroot.sh" "$root/build/aarch64-sysroot"
+           flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake"
+                  -DKIT_AARCH64_SYSROOT="$root/build/aarch64-sysroot" -DKIT_CAMERA_SDK=ON -DKIT_DEVICE_TESTS=OFF
+                  -DKIT_BENCH=OFF) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
 

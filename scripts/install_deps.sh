@@ -13,9 +13,10 @@ packages=(
   libx11-dev libxtst-dev libgl-dev xvfb libgl1-mesa-dri libglx-mesa0 procps
   clang libclang-rt-dev
   # The robot's boards (AArch64): the cross compiler, user-mode emulation for the tests, and
-  # the boards' builds of the libraries through multiarch. Debian's arm64 OpenCV cannot join
-  # them: its image codecs need GDAL's arm64 build, whose plugins and HDF4, OGDI and Armadillo
-  # libraries are not multiarch and would push out the host's own OpenCV.
+  # the boards' builds of the extension-unit library's libraries through multiarch. Debian's
+  # arm64 OpenCV cannot join them (its image codecs need GDAL's arm64 build, whose libraries are
+  # not multiarch and would push out the host's own OpenCV): scripts/aarch64_sysroot.sh unpacks
+  # it with everything the camera classes need into a folder of the build's own instead.
   g++-aarch64-linux-gnu qemu-user libudev-dev:arm64 libgtest-dev:arm64
 )
 

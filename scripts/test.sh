@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the kit twice (optimised, then with AddressSanitizer and UndefinedBehaviorSanitizer)
 # and runs every test in both builds; then builds the threading tests with ThreadSanitizer
-# and runs them there; then each fuzz target runs for 20 seconds; last, the extension-unit
-# library and its tests are cross-built for the robot's boards (AArch64) and the tests run
-# under user-mode emulation.
+# and runs them there; then each fuzz target runs for 20 seconds; last, the camera classes, the
+# extension-unit library and their tests are cross-built for the robot's boards (AArch64) and
+# the tests run under user-mode emulation.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
