@@ -7,6 +7,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "program_run.h"
+
 // Where the kit's programs were built.
 inline std::string programPath(const std::string& name) { return std::string(KIT_PROGRAM_DIR) + "/" + name; }
 
@@ -29,5 +31,9 @@ std::map<std::string, std::string> displayEnvironment(const std::string& display
 // A program's own lines: its output without the camera class's log records, each of which runs
 // from its colour sequence to the reset sequence "\033[0m".
 std::string plainLines(const std::string& out);
+
+// A looping program that ended as it should: status 0, capture stopped before the camera was
+// released, and compute stopped before capture where the program computes.
+void expectStoppedThenReleased(const ProgramResult& result, bool computed);
 
 #endif

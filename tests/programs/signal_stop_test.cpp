@@ -74,18 +74,8 @@ TEST_P(SignalStop, ProgramEndsCleanly)
     const ProgramResult result = demo.wait(std::chrono::seconds(30));
 
     ASSERT_FALSE(result.timedOut) << "the program did not end on the signal\n" << result.out;
-    ASSERT_TRUE(result.exited) << "signal " << result.signal;
-    EXPECT_EQ(result.status, 0) << result.err;
-    const size_t computeStopped = result.out.find("Stop stereo compute done.\n");
-    const size_t captureStopped = result.out.find("Stop get frame done.\n");
-    const size_t released = result.out.find("Korvell camera resource has released.\n");
-    ASSERT_NE(captureStopped, std::string::npos) << result.out;
-    ASSERT_NE(released, std::string::npos) << result.out;
-    EXPECT_LT(captureStopped, released) << "capture stops before the camera is destroyed";
-    if (c.computes) {
-        ASSERT_NE(computeStopped, std::string::npos) << result.out;
-        EXPECT_LT(computeStopped, captureStopped);
-    }
+    expectStoppedThenReleased(result, c.computes);
+    if (HasFatalFailure()) return;
     if (c.shares) {
         errno = 0;
         EXPECT_EQ(shmget(kSegmentKey, 0, 0), -1) << "the segment was removed";

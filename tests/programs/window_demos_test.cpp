@@ -90,23 +90,6 @@ protected:
     TempDir work;
 };
 
-void expectStoppedThenReleased(const ProgramResult& result, bool computed)
-{
-    ASSERT_FALSE(result.timedOut);
-    ASSERT_TRUE(result.exited) << "signal " << result.signal;
-    EXPECT_EQ(result.status, 0) << result.err;
-    const size_t computeStopped = result.out.find("Stop stereo compute done.\n");
-    const size_t captureStopped = result.out.find("Stop get frame done.\n");
-    const size_t released = result.out.find("Korvell camera resource has released.\n");
-    ASSERT_NE(captureStopped, std::string::npos) << result.out;
-    ASSERT_NE(released, std::string::npos) << result.out;
-    EXPECT_LT(captureStopped, released);
-    if (computed) {
-        ASSERT_NE(computeStopped, std::string::npos) << result.out;
-        EXPECT_LT(computeStopped, captureStopped);
-    }
-}
-
 // What the camera class hands out on the emulated camera, computed in this process after the
 // demo has ended: the same frames, the same calibration from the flash.
 struct Reference {
