@@ -101,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "%s: --network-prefix needs a value\n"},
         ArgumentCase{"TransmitPrefixThatIsAnAddress", "demo_transmit", {"--network-prefix", "127.0.0.1"}, 2, "",
                      "%s: --network-prefix is not three numbers 0 to 255 each followed by a dot: \"127.0.0.1\"\n"},
-        ArgumentCase{"TransmitPrefixWithANumberAbove255", "demo_transmit", {"--network-prefix=10.256.0."}, 2, "",
-                     "%s: --network-prefix is not three numbers 0 to 255 each followed by a dot: \"10.256.0.\"\n"}),
+        ArgumentCase{"TransmitPrefixWithANumberAbove255", "demo_transmit", {"--network-prefix=127.0.256."}, 2, "",
+                     "%s: --network-prefix is not three numbers 0 to 255 each followed by a dot: \"127.0.256.\"\n"}),
     [](const ::testing::TestParamInfo<ArgumentCase>& info) { return std::string(info.param.name); });
 
 // A whole decimal number within int, as the programs read it: blanks before it, an optional
