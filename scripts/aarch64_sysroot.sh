@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
 # Makes the folder of the robot boards' libraries that the AArch64 build links and its tests run
 # with: Debian's arm64 packages of OpenCV, GStreamer (with the plugins the stream tests use),
-# libyaml, libudev and GoogleTest, and everything they need, unpacked into build/aarch64-sysroot.
+# libyaml, libudev and GoogleTest, and everything they need, unpacked into a folder, whose path
+# it prints.
 # They are unpacked, never installed: Debian's arm64 OpenCV cannot be installed beside the host's
 # (its image codecs need GDAL's arm64 build, whose libraries are not multiarch), so apt works
 # here with a state of its own that holds no installed package and leaves the host's untouched.
-# Made once, and kept while this script stays the same.
+# The folder is kept outside the work tree, as ccache keeps objects, under a name made from this
+# script's own text: every clone and build folder uses it while the script stays the same, and
+# a changed script (another package list) makes a folder of its own. KIT_CACHE_DIR moves it.
 #   scripts/aarch64_sysroot.sh [folder]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-sysroot=${1:-$root/build/aarch64-sysroot}
+made_by="$(sha256sum < "$0" | cut -c1-16)"
+cache=${KIT_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/korvell-kit}
+sysroot=${1:-$cache/aarch64-sysroot-$made_by}
 packages=(libopencv-dev libopencv-contrib-dev libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
           gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly
           gstreamer1.0-libav libyaml-dev libudev-dev libgtest-dev)
-# The folder is made again when this script or its list changes.
 stamp=$sysroot/.made-by
-made_by="$(sha256sum < "$0")"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$made_by" ]; then
+  echo "$sysroot"
   exit 0
 fi
 
@@ -56,18 +59,35 @@ if ! fetch; then
   fetch
 fi
 
-rm -rf "$sysroot"
-mkdir -p "$sysroot"
+# Unpacked beside its place and moved there whole, so that a run that stops half-way, or two
+# runs at once, never leave a half-made folder under the name.
+mkdir -p "$(dirname "$sysroot")"
+part=$(mktemp -d "$sysroot.part.XXXXXX")
+trap 'rm -rf "$work" "$part"' EXIT
 for deb in "$work/debs"/*.deb; do
-  dpkg-deb -x "$deb" "$sysroot"
+  dpkg-deb -x "$deb" "$part"
 done
-# Links that point at the running system's root would leave the folder: point them inside it.
-find "$sysroot" -type l -lname '/*' | while read -r link; do
+# Links that point at the running system's root would leave the folder: point them inside it,
+# at the place it is moved to.
+find "$part" -type l -lname '/*' | while read -r link; do
   ln -sfn "$sysroot$(readlink "$link")" "$link"
 done
 # BLAS and LAPACK are chosen by the alternatives system when installed; take the reference ones.
-lib=$sysroot/usr/lib/aarch64-linux-gnu
+lib=$part/usr/lib/aarch64-linux-gnu
 for so in blas/libblas.so.3 lapack/liblapack.so.3; do
   [ -e "$lib/$so" ] && ln -sfn "$so" "$lib/$(basename "$so")"
 done
-echo "$made_by" > "$stamp"
+echo "$made_by" > "$part/.made-by"
+chmod 755 "$part"
+# Another run may have made the same folder meanwhile: then its folder stays, in use, and this
+# one goes.
+if ! { [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$made_by" ]; }; then
+  rm -rf "$sysroot"
+  mv -T "$part" "$sysroot"
+fi
+# Folders made by earlier versions of this script are of no further use.
+if [ $# -eq 0 ]; then
+  find "$cache" -maxdepth 1 -name 'aarch64-sysroot-*' ! -name "aarch64-sysroot-$made_by*" -mmin +60 \
+    -exec rm -rf {} +
+fi
+echo "$sysroot"

@@ -18,18 +18,20 @@ case "$kind" in
   # The robot's boards: the libraries and the tests that need neither the emulated camera nor a
   # display, cross-built against Debian's arm64 packages unpacked into a folder of their own
   # (scripts/test.sh runs the tests under emulation).
-  aarch64) bash "$root/scripts/aarch64_sysroot.sh" "$root/build/aarch64-sysroot"
+  aarch64) sysroot=$(bash "$root/scripts/aarch64_sysroot.sh")
            flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake"
-                  -DKIT_AARCH64_SYSROOT="$root/build/aarch64-sysroot" -DKIT_CAMERA_SDK=ON -DKIT_DEVICE_TESTS=OFF
+                  -DKIT_AARCH64_SYSROOT="$sysroot" -DKIT_CAMERA_SDK=ON -DKIT_DEVICE_TESTS=OFF
                   -DKIT_BENCH=OFF) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
 
-# KIT_JOBS caps the parallel compiles (several builds sharing one machine); ccache, where
-# installed, lets work trees of one repository share their compiled objects.
+# KIT_JOBS caps the parallel compiles (several builds sharing one machine).
 jobs=${KIT_JOBS:-$(nproc)}
 if command -v ccache >/dev/null; then
   flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  # Paths inside the tree count relative to it, so that every clone and work tree (CI clones
+  # afresh each time) finds the objects compiled in another.
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 fi
 cmake -S "$root" -B "$root/build/$kind" -DKIT_WERROR=ON "${flags[@]}" >/dev/null
 targets=()

@@ -25,13 +25,10 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_may_return_null=1:max_allocation_s
 if [ -z "${TMPDIR:-}" ] && [ -w /dev/shm ]; then
   export TMPDIR=/dev/shm
 fi
-failed=0
-for t in "${targets[@]}"; do
-  work="$build/corpus/$t"
-  artifacts="$build/artifacts/$t"
+# One target: its line, and what the fuzzer found when it failed.
+fuzz_one() {
+  local t=$1 work="$build/corpus/$1" artifacts="$build/artifacts/$1" log="$build/$1.log" dict=() result runs corpus
   mkdir -p "$work" "$artifacts"
-  log="$build/$t.log"
-  dict=()
   [ -f "$root/fuzz/$t.dict" ] && dict=(-dict="$root/fuzz/$t.dict")
   # close_fd_mask silences the readers' own error lines; the fuzzer's report goes on.
   if "$build/fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -close_fd_mask=3 \
@@ -39,13 +36,27 @@ for t in "${targets[@]}"; do
     result=ok
   else
     result=FAILED
-    failed=1
   fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   corpus=$(ls "$work" | wc -l)
   echo "$t: $result, ${runs:-0} executions in ${seconds} s, corpus $corpus inputs"
   if [ "$result" = FAILED ]; then
     grep -E "ERROR|SUMMARY|Test unit written" "$log" | head -20 || true
+    return 1
   fi
+}
+
+# Each target is one process on one core: as many run at once as there are cores, and each
+# prints its lines whole when it has ended.
+failed=0
+pids=()
+for t in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || failed=1; done
+  fuzz_one "$t" > "$build/$t.summary" &
+  pids+=($!)
+done
+for i in "${!targets[@]}"; do
+  wait "${pids[$i]}" || failed=1
+  cat "$build/${targets[$i]}.summary"
 done
 exit $failed

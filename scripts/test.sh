@@ -8,11 +8,14 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 
+# The programs' tests mostly wait: for a camera to deliver, for a signal to act, for a program to
+# end. They run after the others, several to a core.
 for kind in release asan; do
   echo "=== $kind build"
   bash "$root/scripts/build.sh" "$kind"
   echo "=== $kind tests"
-  (cd "$root/build/$kind" && ctest --output-on-failure -j "$jobs")
+  (cd "$root/build/$kind" && ctest --output-on-failure -j "$jobs" -LE programs &&
+     ctest --output-on-failure -j "$((jobs * 3))" -L programs)
 done
 
 echo "=== tsan build"
