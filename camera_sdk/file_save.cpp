@@ -82,7 +82,7 @@ int openLocked(const std::string& path, bool& created, struct stat& info, std::s
         if (locked && ::stat(path.c_str(), &named) == 0 && sameFile(named, info)) return fd;
         ::close(fd);
         if (std::chrono::steady_clock::now() > deadline) {
-            why = "another save of it did not finish";
+            why = "another save of it holds it locked";
             return -1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -242,8 +242,9 @@ FileSave saveTextFile(const std::string& path, const std::string& text)
         result.saved = false;
         result.why = lastError();
     }
-    if (result.saved && created) {
-        const Descriptor folder(::open(folderOf(followedName(path)).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const std::string name = result.saved && created ? followedName(path) : std::string();
+    if (!name.empty()) {
+        const Descriptor folder(::open(folderOf(name).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (folder.valid()) flushFolder(folder.get(), result.warning);
     }
     return result;

@@ -30,7 +30,8 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNogroup = 65534;
-const std::string kOldText = "%YAML:1.0\n---\n# the file as it stood\n";
+// Longer than any text the camera saves, so a file written in place must be cut to the new text.
+const std::string kOldText = "%YAML:1.0\n---\n# the file as it stood" + std::string(2000, '.') + "\n";
 
 std::string readWhole(const std::string& path)
 {
@@ -143,6 +144,12 @@ struct SaveFolder {
 
 enum class Who { Root, Nobody };
 
+enum class File {
+    InPlace,   // the file that was there, written (or left) in place
+    Replaced,  // a new file renamed over the old one
+    New,       // there was no file
+};
+
 // Each case lays out the folder, saves the configuration to "config.yaml" (or the case's own
 // name) as root or as nobody, and states what the folder holds afterwards.
 struct SaveCase {
@@ -155,7 +162,7 @@ struct SaveCase {
     uid_t uid;                     // owner, group and mode of that file afterwards
     gid_t gid;
     mode_t mode;
-    bool sameFile;                 // the file is the one that was there (written in place)
+    File file;                     // how the file came to hold what it holds
     std::set<std::string> names;   // everything the folder holds afterwards
     std::function<void(const SaveFolder&)> alsoCheck;
     std::string name = "config.yaml";
@@ -166,13 +173,13 @@ const std::string kLongName = std::string(245, 'c') + ".yaml";
 const SaveCase kSaveCases[] = {
     {"root saving a user's file keeps its owner, group and mode", Who::Root,
      [](const SaveFolder& f) { f.write("config.yaml", kOldText, kNobody, 0600); },
-     true, "", "config.yaml", kNobody, kNogroup, 0600, false, {"config.yaml"}, nullptr},
+     true, "", "config.yaml", kNobody, kNogroup, 0600, File::Replaced, {"config.yaml"}, nullptr},
     {"a file with two hard links is written in place: both names hold the new text", Who::Root,
      [](const SaveFolder& f) {
          f.write("config.yaml", kOldText, 0, 0644);
          EXPECT_EQ(link(f.file("config.yaml").c_str(), f.file("other.yaml").c_str()), 0);
      },
-     true, "", "config.yaml", 0, 0, 0644, true, {"config.yaml", "other.yaml"},
+     true, "", "config.yaml", 0, 0, 0644, File::InPlace, {"config.yaml", "other.yaml"},
      [](const SaveFolder& f) {
          const struct stat one = statOf(f.file("config.yaml")), other = statOf(f.file("other.yaml"));
          EXPECT_EQ(one.st_ino, other.st_ino);
@@ -185,7 +192,7 @@ const SaveCase kSaveCases[] = {
          f.write("sub/real.yaml", kOldText, 0, 0640);
          EXPECT_EQ(symlink("sub/real.yaml", f.file("config.yaml").c_str()), 0);
      },
-     true, "", "sub/real.yaml", 0, 0, 0640, false, {"config.yaml", "sub"},
+     true, "", "sub/real.yaml", 0, 0, 0640, File::Replaced, {"config.yaml", "sub"},
      [](const SaveFolder& f) {
          EXPECT_EQ(linkOf(f.file("config.yaml")), "sub/real.yaml");
          EXPECT_EQ(namesIn(f.file("sub")), std::set<std::string>{"real.yaml"});
@@ -196,47 +203,47 @@ const SaveCase kSaveCases[] = {
          EXPECT_EQ(symlink("second.yaml", f.file("config.yaml").c_str()), 0);
          EXPECT_EQ(symlink("sub/made.yaml", f.file("second.yaml").c_str()), 0);
      },
-     true, "", "sub/made.yaml", 0, 0, 0644, false, {"config.yaml", "second.yaml", "sub"},
+     true, "", "sub/made.yaml", 0, 0, 0644, File::New, {"config.yaml", "second.yaml", "sub"},
      [](const SaveFolder& f) {
          EXPECT_EQ(linkOf(f.file("config.yaml")), "second.yaml");
          EXPECT_EQ(linkOf(f.file("second.yaml")), "sub/made.yaml");
          EXPECT_EQ(namesIn(f.file("sub")), std::set<std::string>{"made.yaml"});
      }},
     {"a new file is made with the mode the umask leaves", Who::Nobody, [](const SaveFolder& f) { f.own(kNobody, 0755); },
-     true, "", "config.yaml", kNobody, kNogroup, 0644, false, {"config.yaml"}, nullptr},
+     true, "", "config.yaml", kNobody, kNogroup, 0644, File::New, {"config.yaml"}, nullptr},
     {"a read-only file is not written by its owner, though the folder would take a new one", Who::Nobody,
      [](const SaveFolder& f) {
          f.own(kNobody, 0755);
          f.write("config.yaml", kOldText, kNobody, 0444);
      },
-     false, ": Permission denied", nullptr, kNobody, kNogroup, 0444, true, {"config.yaml"}, nullptr},
+     false, ": Permission denied", nullptr, kNobody, kNogroup, 0444, File::InPlace, {"config.yaml"}, nullptr},
     {"a read-only file is written by root, and stays read-only", Who::Root,
      [](const SaveFolder& f) { f.write("config.yaml", kOldText, kNobody, 0444); },
-     true, "", "config.yaml", kNobody, kNogroup, 0444, false, {"config.yaml"}, nullptr},
+     true, "", "config.yaml", kNobody, kNogroup, 0444, File::Replaced, {"config.yaml"}, nullptr},
     {"a file the user may write in a folder the user may not write is written in place", Who::Nobody,
      [](const SaveFolder& f) { f.write("config.yaml", kOldText, kNobody, 0644); },
-     true, "", "config.yaml", kNobody, kNogroup, 0644, true, {"config.yaml"}, nullptr},
+     true, "", "config.yaml", kNobody, kNogroup, 0644, File::InPlace, {"config.yaml"}, nullptr},
     {"a file of another owner the user may write is written in place and keeps its owner", Who::Nobody,
      [](const SaveFolder& f) {
          f.own(kNobody, 0755);
          f.write("config.yaml", kOldText, 0, 0666);
      },
-     true, "", "config.yaml", 0, 0, 0666, true, {"config.yaml"}, nullptr},
+     true, "", "config.yaml", 0, 0, 0666, File::InPlace, {"config.yaml"}, nullptr},
     {"a file the user may not write is not written, in a folder of the user's", Who::Nobody,
      [](const SaveFolder& f) {
          f.own(kNobody, 0755);
          f.write("config.yaml", kOldText, 0, 0644);
      },
-     false, ": Permission denied", nullptr, 0, 0, 0644, true, {"config.yaml"}, nullptr},
+     false, ": Permission denied", nullptr, 0, 0, 0644, File::InPlace, {"config.yaml"}, nullptr},
     {"a 250-character name saves", Who::Root, [](const SaveFolder& f) { f.write(kLongName, kOldText, 0, 0644); },
-     true, "", kLongName.c_str(), 0, 0, 0644, false, {kLongName}, nullptr, kLongName},
+     true, "", kLongName.c_str(), 0, 0, 0644, File::Replaced, {kLongName}, nullptr, kLongName},
     {"in a folder the user may write but not read, the text is in place with a warning", Who::Nobody,
      [](const SaveFolder& f) {
          f.own(kNobody, 0300);
          f.write("config.yaml", kOldText, kNobody, 0640);
      },
      true, ", but its folder cannot be flushed to the medium: Permission denied", "config.yaml", kNobody, kNogroup,
-     0640, false, {"config.yaml"}, nullptr},
+     0640, File::Replaced, {"config.yaml"}, nullptr},
 };
 
 }  // namespace
@@ -250,7 +257,7 @@ TEST(FileSaveTest, SavedFilesKeepWhatTheyWere)
         c.lay(folder);
         const std::string path = folder.file(c.name);
         struct stat before = {};
-        const bool existed = stat(path.c_str(), &before) == 0;
+        EXPECT_EQ(stat(path.c_str(), &before) == 0, c.file != File::New);
 
         ExposedCamera camera(3);
         const std::string text = savedText(camera);
@@ -267,8 +274,8 @@ TEST(FileSaveTest, SavedFilesKeepWhatTheyWere)
         EXPECT_EQ(after.st_uid, c.uid);
         EXPECT_EQ(after.st_gid, c.gid);
         EXPECT_EQ(after.st_mode & 07777, c.mode);
-        if (existed && c.sameFile) {
-            EXPECT_EQ(after.st_ino, before.st_ino);
+        if (c.file != File::New) {
+            EXPECT_EQ(after.st_ino == before.st_ino, c.file == File::InPlace);
         }
         EXPECT_EQ(namesIn(folder.path), c.names);
         if (c.alsoCheck) c.alsoCheck(folder);
@@ -325,6 +332,11 @@ TEST(FileSaveTest, FailedSaveLeavesTheExistingFileWhole)
     TempDir dir;
     const std::string config = dir.write("config.yaml", kOldText);
     const std::string calib = dir.write("calib.yaml", kOldText);
+    // Written in place, as it has a second name; its text is within the limit below, so only a
+    // save that takes the room for the new text before writing keeps it whole.
+    const std::string shortText = "# old text\n";
+    const std::string linked = dir.write("linked.yaml", shortText);
+    ASSERT_EQ(link(linked.c_str(), dir.file("second-name.yaml").c_str()), 0);
     ExposedCamera camera(0);
 
     // A file size limit makes every write past 16 bytes fail, as a full disk does.
@@ -339,15 +351,18 @@ TEST(FileSaveTest, FailedSaveLeavesTheExistingFileWhole)
     OutputCapture capture;
     const bool configSaved = camera.saveConfig(config);
     const bool calibSaved = camera.saveCalibParams(calib);
+    const bool linkedSaved = camera.saveConfig(linked);
     capture.finish();
     setrlimit(RLIMIT_FSIZE, &old);
     sigaction(SIGXFSZ, &previous, nullptr);
 
     EXPECT_FALSE(configSaved);
     EXPECT_FALSE(calibSaved);
+    EXPECT_FALSE(linkedSaved);
     EXPECT_EQ(readWhole(config), kOldText);
     EXPECT_EQ(readWhole(calib), kOldText);
-    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"calib.yaml", "config.yaml"}));
+    EXPECT_EQ(readWhole(linked), shortText);
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"calib.yaml", "config.yaml", "linked.yaml", "second-name.yaml"}));
 
     // Without the limit both saves go through and replace the files, keeping their permissions.
     ASSERT_EQ(chmod(config.c_str(), 0640), 0);
