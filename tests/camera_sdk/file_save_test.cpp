@@ -209,7 +209,8 @@ const SaveCase kSaveCases[] = {
          EXPECT_EQ(linkOf(f.file("second.yaml")), "sub/made.yaml");
          EXPECT_EQ(namesIn(f.file("sub")), std::set<std::string>{"made.yaml"});
      }},
-    {"a new file is made with the mode the umask leaves", Who::Nobody, [](const SaveFolder& f) { f.own(kNobody, 0755); },
+    {"a new file is made with the mode the umask leaves", Who::Nobody,
+     [](const SaveFolder& f) { f.own(kNobody, 0755); },
      true, "", "config.yaml", kNobody, kNogroup, 0644, File::New, {"config.yaml"}, nullptr},
     {"a read-only file is not written by its owner, though the folder would take a new one", Who::Nobody,
      [](const SaveFolder& f) {
@@ -362,7 +363,8 @@ TEST(FileSaveTest, FailedSaveLeavesTheExistingFileWhole)
     EXPECT_EQ(readWhole(config), kOldText);
     EXPECT_EQ(readWhole(calib), kOldText);
     EXPECT_EQ(readWhole(linked), shortText);
-    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"calib.yaml", "config.yaml", "linked.yaml", "second-name.yaml"}));
+    EXPECT_EQ(namesIn(dir.path()),
+              (std::set<std::string>{"calib.yaml", "config.yaml", "linked.yaml", "second-name.yaml"}));
 
     // Without the limit both saves go through and replace the files, keeping their permissions.
     ASSERT_EQ(chmod(config.c_str(), 0640), 0);
