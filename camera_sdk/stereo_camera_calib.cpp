@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "calibration_values.h"
+#include "file_save.h"
 #include "yaml_file.h"
 #include "yaml_values.h"
 
@@ -97,11 +98,11 @@ bool StereoCamera::saveCalibParams(std::string file)
         fs << "RectifyFrameSize" << yamlSizeValue(m_rectFrameSize);
         for (size_t k = 0; k < keyCount; ++k) fs << kCalibMatrixKeys[k].key << this->*keys[k].member;
         fs << "Reserved" << cv::Mat::eye(3, 3, CV_64F);
-        if (writeYamlFile(file, fs.releaseAndGetString())) return true;
+        return saveTextFileReported(file, fs.releaseAndGetString(), "calibration file");
     } catch (...) {
+        std::cerr << "Cannot write calibration file " << file << std::endl;
+        return false;
     }
-    std::cerr << "Cannot write calibration file " << file << std::endl;
-    return false;
 }
 
 bool StereoCamera::setCalibParams(std::vector<cv::Mat> params, bool right)

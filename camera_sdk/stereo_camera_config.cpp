@@ -3,6 +3,7 @@
 
 #include <iostream>
 
+#include "file_save.h"
 #include "yaml_file.h"
 #include "yaml_values.h"
 
@@ -152,9 +153,9 @@ bool StereoCamera::saveConfig(std::string file)
         fs << "Algorithm" << yamlScalar(m_algorithm);
         fs << "IpLastSegment" << yamlScalar(m_ipLastSegment);
         fs << "Reserved" << cv::Mat::eye(3, 3, CV_64F);
-        if (writeYamlFile(file, fs.releaseAndGetString())) return true;
+        return saveTextFileReported(file, fs.releaseAndGetString(), "configuration file");
     } catch (...) {
+        std::cerr << "Cannot write configuration file " << file << std::endl;
+        return false;
     }
-    std::cerr << "Cannot write configuration file " << file << std::endl;
-    return false;
 }

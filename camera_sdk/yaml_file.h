@@ -6,7 +6,7 @@
 
 #include <opencv2/core.hpp>
 
-// Reading and writing the camera's YAML files (configuration and calibration) safely.
+// Reading the camera's YAML files (configuration and calibration) safely.
 //
 // OpenCV's YAML reader trusts its input: binary bytes can make it throw exceptions of every
 // kind, and some malformed texts make it loop for ever. A file is therefore read here first
@@ -33,12 +33,5 @@ YamlFileRead openYamlFile(const std::string& path, cv::FileStorage& storage, std
 
 // The same for a text already in memory (a calibration block read from the camera's flash).
 YamlFileRead openYamlText(std::string content, cv::FileStorage& storage, std::string& why);
-
-// Writes `text` as the whole content of `path`. A regular file (or a new one) is written
-// beside its place, flushed to the medium, renamed over it and its directory flushed, so a
-// failed save or a power cut leaves the old file or the new one whole; other targets
-// (devices) are written in place. True only when every byte was written, flushed and the
-// file closed cleanly.
-bool writeYamlFile(const std::string& path, const std::string& text);
 
 #endif

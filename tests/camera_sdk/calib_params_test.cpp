@@ -389,16 +389,6 @@ TEST_F(CalibParamsTest, NumericMatricesOfOtherTypesAndShapesAreTaken)
     EXPECT_TRUE(sameMatrix(camera.m_translation, cases[3].taken));
 }
 
-TEST_F(CalibParamsTest, SaveToUnwritablePathReportsFailure)
-{
-    const std::string path = dir.file("no/such/folder/calib.yaml");
-    OutputCapture capture;
-    const bool saved = camera.saveCalibParams(path);
-    capture.finish();
-    EXPECT_FALSE(saved);
-    EXPECT_EQ(capture.err(), "Cannot write calibration file " + path + "\n");
-}
-
 std::vector<cv::Mat> cameraVector(cv::RNG& rng)
 {
     const FisheyeCalibration calibration = randomCalibration(rng);

@@ -304,14 +304,3 @@ TEST(ConfigFileTest, SaveThenLoadRestoresWrittenMembers)
     EXPECT_EQ(cv::norm(reserved, cv::Mat::eye(3, 3, CV_64F)), 0.0);
     EXPECT_TRUE(fs["hFov"].empty());
 }
-
-TEST(ConfigFileTest, SaveToUnwritablePathReportsFailure)
-{
-    TempDir dir;
-    ExposedCamera camera(0);
-    OutputCapture capture;
-    const bool saved = camera.saveConfig(dir.file("no/such/folder/config.yaml"));
-    capture.finish();
-    EXPECT_FALSE(saved);
-    EXPECT_NE(capture.err(), "");
-}

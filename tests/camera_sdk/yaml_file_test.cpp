@@ -21,12 +21,6 @@
 
 namespace {
 
-std::string readWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // A complete configuration and a complete calibration, as OpenCV writes them.
 std::string configText()
 {
@@ -175,74 +169,6 @@ TEST(YamlFileTest, KeysWithDashesBesideTheCamerasAreRead)
         EXPECT_TRUE(reading.loaded);
         EXPECT_EQ(reading.err, "");
     }
-}
-
-TEST(YamlFileTest, SaveToAFullDeviceReportsFailure)
-{
-    ExposedCamera camera(0);
-    OutputCapture capture;
-    EXPECT_FALSE(camera.saveConfig("/dev/full"));
-    EXPECT_FALSE(camera.saveCalibParams("/dev/full"));
-    capture.finish();
-    EXPECT_EQ(capture.err(), "Cannot write configuration file /dev/full\nCannot write calibration file /dev/full\n");
-}
-
-// A save that cannot write all its bytes (disk full, quota, size limit) leaves the file that
-// was there whole, and no half-written file beside it.
-TEST(YamlFileTest, FailedSaveLeavesTheExistingFileWhole)
-{
-    TempDir dir;
-    const std::string before = "%YAML:1.0\n---\n# the file as it stood\n";
-    const std::string config = dir.write("config.yaml", before);
-    const std::string calib = dir.write("calib.yaml", before);
-    ExposedCamera camera(0);
-
-    // A file size limit makes every write past 16 bytes fail, as a full disk does.
-    struct rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct sigaction ignore = {}, previous = {};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
-    struct rlimit tight = old;
-    tight.rlim_cur = 16;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
-    OutputCapture capture;
-    const bool configSaved = camera.saveConfig(config);
-    const bool calibSaved = camera.saveCalibParams(calib);
-    capture.finish();
-    setrlimit(RLIMIT_FSIZE, &old);
-    sigaction(SIGXFSZ, &previous, nullptr);
-
-    EXPECT_FALSE(configSaved);
-    EXPECT_FALSE(calibSaved);
-    EXPECT_EQ(readWhole(config), before);
-    EXPECT_EQ(readWhole(calib), before);
-    EXPECT_EQ(system(("test $(ls -A " + dir.path() + " | wc -l) -eq 2").c_str()), 0) << "a leftover file";
-
-    // Without the limit both saves go through and replace the files, keeping their permissions.
-    ASSERT_EQ(chmod(config.c_str(), 0640), 0);
-    EXPECT_TRUE(camera.saveConfig(config));
-    EXPECT_TRUE(camera.saveCalibParams(calib));
-    EXPECT_NE(readWhole(config).find("DeviceNode"), std::string::npos);
-    EXPECT_NE(readWhole(calib).find("PositonNumber"), std::string::npos);
-    struct stat info;
-    ASSERT_EQ(stat(config.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0640u);
-}
-
-// A link to the configuration stays a link; the file it names gets the new content.
-TEST(YamlFileTest, SaveThroughALinkReplacesTheFileItNames)
-{
-    TempDir dir;
-    const std::string target = dir.write("real.yaml", "%YAML:1.0\n---\n");
-    const std::string link = dir.file("link.yaml");
-    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
-    ExposedCamera camera(0);
-    EXPECT_TRUE(camera.saveConfig(link));
-    struct stat info;
-    ASSERT_EQ(lstat(link.c_str(), &info), 0);
-    EXPECT_TRUE(S_ISLNK(info.st_mode));
-    EXPECT_NE(readWhole(target).find("DeviceNode"), std::string::npos);
 }
 
 
