@@ -111,6 +111,8 @@ void KorvellCamera::loadCalibrationAtConstruction()
 
 bool KorvellCamera::loadInternalCalibParams()
 {
+    m_nodeWithoutCamera = false;
+    m_flashCalibrationLoaded = false;
     CalibrationTempFile temp;
     if (!temp.made()) {
         m_devLog->runTimeError("mkstemp file error!\n");
@@ -119,7 +121,10 @@ bool KorvellCamera::loadInternalCalibParams()
     // The block goes through the descriptor mkstemp gave, so no other file can take the
     // name's place between creating and filling it.
     ReadCalibrationToDescriptor read(temp.descriptor());
-    if (!runOnCameraAtNode(getDeviceNode(), &read)) {
+    MaintenanceReport found;
+    const bool readDone = runReported(getDeviceNode(), read, found);
+    m_nodeWithoutCamera = !found.cameraAtNode;
+    if (!readDone) {
         m_devLog->runTimeError("read to tmp file failed, maybe mkstemp file error!\n");
         return false;
     }
@@ -127,6 +132,7 @@ bool KorvellCamera::loadInternalCalibParams()
         m_devLog->runTimeError("load tmp file failed, temp file permission error!\n");
         return false;
     }
+    m_flashCalibrationLoaded = true;
     return true;
 }
 

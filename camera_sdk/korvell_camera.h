@@ -44,6 +44,10 @@ public:
     bool updateCalibParams2Flash(std::string path, MaintenanceReport& report);
     // "release-release-vendor-serial" from the camera's USB identity.
     bool checkFirmwareVersion(std::string& version);
+    // What the last load from the flash (construction runs one) came to: whether it found that
+    // no camera has the node, and whether it loaded the calibration.
+    bool nodeWithoutCamera() const { return m_nodeWithoutCamera; }
+    bool flashCalibrationLoaded() const { return m_flashCalibrationLoaded; }
 
 private:
     void createDeviceLog(int level);
@@ -51,6 +55,8 @@ private:
 
     std::string m_devLogName;
     std::unique_ptr<SystemLog> m_devLog;
+    bool m_nodeWithoutCamera = false;
+    bool m_flashCalibrationLoaded = false;
 };
 
 // Runs one device operation on the camera whose node is "/dev/video" + deviceNode:

@@ -19,7 +19,7 @@ int main()
     installStopHandler();
     KorvellCamera camera(std::string("stereo_camera_config.yaml"));
     if (!camera.isOpened()) exit(1);
-    camera.startCapture(false, false);
+    if (!camera.startCapture(false, false)) return 1;
     camera.startStereoCompute();
     CameraStopWatch stopWatch(camera);
     std::cout << camera.getSerialNumber() << " " << camera.getPosNumber() << std::endl;

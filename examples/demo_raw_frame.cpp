@@ -12,6 +12,7 @@
 #include "korvell_camera.h"
 #include "program_args.h"
 #include "stop_signal.h"
+#include "unopened_camera.h"
 
 int main(int argc, char** argv)
 {
@@ -21,11 +22,11 @@ int main(int argc, char** argv)
     installStopHandler();
 
     KorvellCamera camera(frame.deviceNode);
-    if (!camera.isOpened()) exit(1);
+    if (!camera.isOpened()) exitUnopened(camera);
     camera.setRawFrameSize(frame.size);
     camera.setRawFrameRate(frame.fps);
     std::cout << "Device Position Number:" << camera.getPosNumber() << std::endl;
-    camera.startCapture(false, false);
+    if (!camera.startCapture(false, false)) return 1;
     CameraStopWatch stopWatch(camera);
 
     cv::Mat raw;

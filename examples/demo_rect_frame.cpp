@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     camera.setRawFrameSize(frame.size);
     camera.setRawFrameRate(frame.fps);
     camera.setRectFrameSize(cv::Size(frame.size.width >> 2, frame.size.height >> 1));
-    camera.startCapture(false, false);
+    if (!camera.startCapture(false, false)) return 1;
     CameraStopWatch stopWatch(camera);
     usleep(500000);
 

@@ -16,7 +16,7 @@ int runExportDemo(bool transmit, bool shareMemory, const std::string& networkPre
     KorvellCamera camera(std::string("trans_rect_config.yaml"));
     if (!camera.isOpened()) exit(1);
     if (!networkPrefix.empty()) camera.setStreamNetworkPrefix(networkPrefix);
-    camera.startCapture(transmit, shareMemory);
+    if (!camera.startCapture(transmit, shareMemory)) return 1;
     CameraStopWatch stopWatch(camera);
     usleep(500000);
 

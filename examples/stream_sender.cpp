@@ -16,6 +16,7 @@
 #include "korvell_camera.h"
 #include "program_args.h"
 #include "stop_signal.h"
+#include "unopened_camera.h"
 
 namespace {
 
@@ -37,14 +38,18 @@ int main(int argc, char** argv)
     installStopHandler();
 
     KorvellCamera camera(frame.deviceNode);
-    if (!camera.isOpened()) exit(1);
+    if (!camera.isOpened()) exitUnopened(camera);
     camera.setRawFrameSize(frame.size);
     camera.setRawFrameRate(frame.fps);
     const cv::Size rectSize(frame.size.width >> 2, frame.size.height >> 1);
     camera.setRectFrameSize(rectSize);
     std::cout << "Device Position Number:" << camera.getPosNumber() << std::endl;
-    if (camera.getPosNumber() > 1) exit(1);
-    camera.startCapture(false, false);
+    if (camera.getPosNumber() > 1) {
+        std::fprintf(stderr, "%s: position number %d is above 1: only the cameras at positions 0 and 1 are streamed\n",
+                     argv[0], camera.getPosNumber());
+        exit(1);
+    }
+    if (!camera.startCapture(false, false)) return 1;
     CameraStopWatch stopWatch(camera);
 
     // The hardware encoder where GStreamer has it, the software one otherwise.

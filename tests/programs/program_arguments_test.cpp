@@ -32,14 +32,6 @@ struct ArgumentCase {
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }
 
-std::string withProgram(const std::string& text, const std::string& program)
-{
-    std::string result = text;
-    const size_t at = result.find("%s");
-    if (at != std::string::npos) result.replace(at, 2, program);
-    return result;
-}
-
 class ProgramArguments : public ::testing::TestWithParam<ArgumentCase> {};
 
 const char* const calibrationUsage = "Usage: %s deviceNodeNumber pathto/calibration.yaml";

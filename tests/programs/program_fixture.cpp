@@ -66,6 +66,14 @@ std::string plainLines(const std::string& out)
     return plain;
 }
 
+std::string withProgram(const std::string& text, const std::string& program)
+{
+    std::string result = text;
+    const size_t at = result.find("%s");
+    if (at != std::string::npos) result.replace(at, 2, program);
+    return result;
+}
+
 void expectStoppedThenReleased(const ProgramResult& result, bool computed)
 {
     ASSERT_FALSE(result.timedOut);

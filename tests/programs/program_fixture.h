@@ -32,6 +32,9 @@ std::map<std::string, std::string> displayEnvironment(const std::string& display
 // from its colour sequence to the reset sequence "\033[0m".
 std::string plainLines(const std::string& out);
 
+// The text with its first "%s" replaced by the program's path as it was started.
+std::string withProgram(const std::string& text, const std::string& program);
+
 // A looping program that ended as it should: status 0, capture stopped before the camera was
 // released, and compute stopped before capture where the program computes.
 void expectStoppedThenReleased(const ProgramResult& result, bool computed);

@@ -200,6 +200,23 @@ TEST_F(WindowDemo, PointCloudDrawnUntilSigint)
     EXPECT_EQ(plainLines(result.out), "0 0\n") << "serial and position of the rig's calibration";
 }
 
+// The scene window takes every key, Escape included: the point-cloud demo goes on drawing, and
+// SIGTERM ends it cleanly.
+TEST_F(WindowDemo, PointCloudGoesOnAfterEscapeUntilSigterm)
+{
+    EmulatedMachine machine(0, frameSourceNamed("scene"));
+    ProgramRun demo(programPath("demo_point_cloud"), {}, work.path(), displayEnvironment(display.display(), true));
+    ASSERT_EQ(Tool({"wait", "Panorama 3D Scene", "40"}).status, 0) << demo.outSoFar();
+    EXPECT_EQ(Tool({"key", "Panorama 3D Scene", "Escape"}).status, 0);
+    const uint64_t framesAtEscape = machine.camera().framesDelivered(0);
+    EXPECT_TRUE(waitUntil([&] { return machine.camera().framesDelivered(0) >= framesAtEscape + 30; },
+                          std::chrono::seconds(40)))
+        << "capture goes on after Escape";
+    EXPECT_TRUE(demo.running()) << demo.outSoFar();
+    demo.sendSignal(SIGTERM);
+    expectStoppedThenReleased(demo.wait(kEnd), true);
+}
+
 // Without its configuration file the camera does not open: status 1 and nothing of its own.
 TEST_F(WindowDemo, MissingConfigurationEndsWithOne)
 {
