@@ -112,5 +112,5 @@ INSTANTIATE_TEST_SUITE_P(
                           "No calibration parameters were loaded from the camera's flash: "
                           "output_camCalibParams.yaml is not written\n"},
         RefusedExportCase{"FileThatCannotBeWritten", true, true, "0 0\n",
-                          "Cannot write calibration file output_camCalibParams.yaml\n"}),
+                          "Cannot write calibration file output_camCalibParams.yaml: not a regular file\n"}),
     [](const ::testing::TestParamInfo<RefusedExportCase>& info) { return std::string(info.param.name); });
