@@ -51,7 +51,12 @@ const std::vector<std::string>& kitYamlKeys()
 void expectReadAsOpenCVReads(const std::string& kitText, const std::string& openCVText,
                              const std::vector<std::string>& keys)
 {
-    cv::FileStorage plain(openCVText, cv::FileStorage::READ | cv::FileStorage::MEMORY);
+    cv::FileStorage plain;
+    try {
+        plain.open(openCVText, cv::FileStorage::READ | cv::FileStorage::MEMORY);
+    } catch (const cv::Exception& e) {
+        FAIL() << "OpenCV does not read the text: " << e.what();
+    }
     ASSERT_TRUE(plain.isOpened()) << "OpenCV does not read the text";
     std::vector<std::string> all = keys;
     for (int document = 0;; ++document) {
