@@ -17,6 +17,8 @@ namespace {
 
 const char kByteOrderMark[] = "\xEF\xBB\xBF";
 
+constexpr size_t kMaxDepth = 100;  // collections inside collections
+
 size_t markLength(const std::string& text) { return text.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0; }
 
 // The place of a byte offset, counted as libyaml counts its marks.
@@ -155,13 +157,29 @@ private:
     {
         if (held) yaml_event_delete(&event);
         held = yaml_parser_parse(&parser, &event) != 0;
-        if (held) return true;
+        if (held) return nested();
         if (parser.error == YAML_MEMORY_ERROR) return refuseWithout("cannot be read: out of memory");
         // The reader stops on bytes that are no UTF-8 (or no YAML character) and reports
         // their offset in the text; the scanner and parser report a mark.
         const YamlPlace place = parser.error == YAML_READER_ERROR ? placeAt(text, parser.problem_offset)
                                                                   : placeOf(parser.problem_mark);
         return refuse("", place, std::string("is not YAML: ") + (parser.problem ? parser.problem : "no reason given"));
+    }
+
+    // libyaml's scanner looks at every open flow collection for each token it reads, so text
+    // nested thousands deep ("[[[[...") costs time by the square of its depth. The camera's
+    // files nest three deep; a text nested deeper than kMaxDepth is refused as soon as its
+    // events say so, which libyaml reaches after at most a line's worth more of text.
+    bool nested()
+    {
+        if (event.type == YAML_SEQUENCE_START_EVENT || event.type == YAML_MAPPING_START_EVENT) {
+            if (++depth > kMaxDepth) {
+                return refuse("", place(), "nests collections more than " + std::to_string(kMaxDepth) + " deep");
+            }
+        } else if (event.type == YAML_SEQUENCE_END_EVENT || event.type == YAML_MAPPING_END_EVENT) {
+            --depth;
+        }
+        return true;
     }
 
     bool refuse(const std::string& key, const YamlPlace& place, std::string reason)
@@ -317,6 +335,7 @@ private:
     yaml_event_t event;
     bool ready = false;
     bool held = false;
+    size_t depth = 0;
 };
 
 }  // namespace

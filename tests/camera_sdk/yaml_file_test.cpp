@@ -315,6 +315,36 @@ TEST(YamlFileTest, TextsOpenCVsReaderNeverLeavesEndWithinASecond)
     }
 }
 
+// Collections nested thousands deep cost libyaml's scanner time by the square of the depth
+// (ten seconds for 64 KB of "["): such a text is refused where it passes 100 levels, at once.
+TEST(YamlFileTest, DeepNestingIsRefusedWithinASecond)
+{
+    const struct {
+        std::string text;
+        std::string why;
+    } cases[] = {
+        {"%YAML:1.0\n---\nA: " + std::string(65000, '['), ", line 3, column 103: nests collections more than 100 deep"},
+        {[] {
+             std::string text = "%YAML:1.0\n---\nA: ";
+             for (int level = 0; level < 16000; ++level) text += "{a: ";
+             return text;
+         }(),
+         ", line 3, column 400: nests collections more than 100 deep"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir.write("deep.yaml", c.text);
+        for (const bool calibration : {true, false}) {
+            SCOPED_TRACE(calibration ? "calibration" : "configuration");
+            const auto start = std::chrono::steady_clock::now();
+            const Reading reading = readWith(calibration, path);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+            EXPECT_FALSE(reading.loaded);
+            EXPECT_EQ(reading.err, reasonLine(calibration, path, c.why) + refusal(calibration, path));
+        }
+    }
+}
+
 // Texts OpenCV's reader takes as other texts (a lone CR ends its line and the rest of the line
 // is dropped) give the values libyaml reads: the issue's own examples.
 TEST(YamlFileTest, LoneCarriageReturnsEndLines)
