@@ -76,10 +76,11 @@ bool blankHeader(std::string& text)
 // A text for a refusal line: short, in quotes.
 std::string quotedItem(const yaml_event_t& event)
 {
-    const size_t longest = 32;
-    const std::string text(reinterpret_cast<const char*>(event.data.scalar.value),
-                           std::min(event.data.scalar.length, longest));
-    return "\"" + text + (event.data.scalar.length > longest ? "...\"" : "\"");
+    const char* value = reinterpret_cast<const char*>(event.data.scalar.value);
+    size_t length = std::min<size_t>(event.data.scalar.length, 32);
+    const bool cut = length < event.data.scalar.length;
+    while (cut && length > 0 && (static_cast<unsigned char>(value[length]) & 0xC0) == 0x80) --length;  // whole letters
+    return "\"" + std::string(value, length) + (cut ? "...\"" : "\"");
 }
 
 const char* collectionName(yaml_event_type_t type)
@@ -169,7 +170,7 @@ private:
     // libyaml's scanner looks at every open flow collection for each token it reads, so text
     // nested thousands deep ("[[[[...") costs time by the square of its depth. The camera's
     // files nest three deep; a text nested deeper than kMaxDepth is refused as soon as its
-    // events say so, which libyaml reaches after at most a line's worth more of text.
+    // events say so, which libyaml reaches after at most 1024 more characters.
     bool nested()
     {
         if (event.type == YAML_SEQUENCE_START_EVENT || event.type == YAML_MAPPING_START_EVENT) {
@@ -197,10 +198,10 @@ private:
     bool skip()
     {
         if (event.type != YAML_SEQUENCE_START_EVENT && event.type != YAML_MAPPING_START_EVENT) return true;
-        for (size_t depth = 1; depth > 0;) {
+        for (size_t open = 1; open > 0;) {
             if (!next()) return false;
-            if (event.type == YAML_SEQUENCE_START_EVENT || event.type == YAML_MAPPING_START_EVENT) ++depth;
-            if (event.type == YAML_SEQUENCE_END_EVENT || event.type == YAML_MAPPING_END_EVENT) --depth;
+            if (event.type == YAML_SEQUENCE_START_EVENT || event.type == YAML_MAPPING_START_EVENT) ++open;
+            if (event.type == YAML_SEQUENCE_END_EVENT || event.type == YAML_MAPPING_END_EVENT) --open;
         }
         return true;
     }
@@ -249,8 +250,8 @@ private:
     {
         const std::string& key = keys[k];
         if (event.type == YAML_SCALAR_EVENT) {
-            return refuse(key, place(),
-                          event.data.scalar.length == 0 ? "has no value" : "is a single value, not an opencv-matrix");
+            const bool empty = event.data.scalar.length == 0 && event.data.scalar.style == YAML_PLAIN_SCALAR_STYLE;
+            return refuse(key, place(), empty ? "has no value" : "is a single value, not an opencv-matrix");
         }
         if (event.type != YAML_MAPPING_START_EVENT) {
             return refuse(key, place(), std::string("is ") + collectionName(event.type) + ", not an opencv-matrix");
@@ -301,27 +302,27 @@ private:
     }
 
     // A list of numbers: a sequence, or one scalar as a list of one.
-    bool list(YamlMatrixList& list)
+    bool list(YamlMatrixList& numbers)
     {
-        if (list.present) return skip();
-        list.present = true;
-        list.place = place();
-        if (event.type != YAML_SEQUENCE_START_EVENT) return item(list);
+        if (numbers.present) return skip();
+        numbers.present = true;
+        numbers.place = place();
+        if (event.type != YAML_SEQUENCE_START_EVENT) return item(numbers);
         for (;;) {
             if (!next()) return false;
             if (event.type == YAML_SEQUENCE_END_EVENT) return true;
-            if (!item(list)) return false;
+            if (!item(numbers)) return false;
         }
     }
 
-    bool item(YamlMatrixList& list)
+    bool item(YamlMatrixList& numbers)
     {
         if (event.type == YAML_SCALAR_EVENT) {
             const YamlScalar number = typeOf(event);
-            list.add(number, place(), number.number() ? std::string() : quotedItem(event));
+            numbers.add(number, place(), number.number() ? std::string() : quotedItem(event));
             return true;
         }
-        list.add(YamlScalar{}, place(), collectionName(event.type));
+        numbers.add(YamlScalar{}, place(), collectionName(event.type));
         return skip();
     }
 

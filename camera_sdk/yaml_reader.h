@@ -49,9 +49,9 @@ enum class YamlRead {
     Refused,  // the refusal says why
 };
 
-// Reads the values of `keys` (values[k] for keys[k]) from a text in memory. Zero bytes after
-// the text are padding (a calibration block read from the camera's flash); a zero byte
-// followed by anything else refuses it.
+// Reads the values of `keys` (distinct names; values[k] for keys[k]) from a text in memory.
+// Zero bytes after the text are padding (a calibration block read from the camera's flash); a
+// zero byte followed by anything else refuses it.
 YamlRead readYamlText(std::string text, const std::vector<std::string>& keys, std::vector<YamlValue>& values,
                       YamlRefusal& refusal);
 

@@ -299,3 +299,52 @@ TEST(YamlReaderTest, HandEditedFilesReadAsOpenCVReadsThem)
     cases.insert(cases.end(), openCVReadsAnother.begin(), openCVReadsAnother.end());
     expectEveryCase(cases);
 }
+
+// A value of a key asked for that gives no matrix refuses the text: the key, where the fault
+// stands (lines and columns as an editor counts them: characters, any line end) and why.
+TEST(YamlReaderTest, ValuesThatGiveNoMatrixAreRefusedWithThePlace)
+{
+    struct Case {
+        const char* proves;
+        std::string text;
+        size_t line, column;
+        std::string reason;
+    };
+    const std::string m = "LeftXi: !!opencv-matrix\n";
+    const Case cases[] = {
+        {"a sequence", kHeader + "LeftXi: [ 1.2 ]\n", 3, 9, "is a sequence, not an opencv-matrix"},
+        {"an alias", kHeader + "A: &x 1\nLeftXi: *x\n", 4, 9, "is an alias, not an opencv-matrix"},
+        {"an empty quoted text", kHeader + "LeftXi: \"\"\n", 3, 9, "is a single value, not an opencv-matrix"},
+        {"rows that are a word", kHeader + m + "   rows: one\n   cols: 1\n   dt: d\n   data: [ 1 ]\n", 4, 10,
+         "has rows that are not a number"},
+        {"no rows and no sizes", kHeader + m + "   cols: 1\n   dt: d\n   data: [ 1 ]\n", 3, 9, "has no rows"},
+        {"rows below 0", kHeader + m + "   rows: -1\n   cols: 1\n   dt: d\n   data: [ 1 ]\n", 4, 10, "has rows below 0"},
+        {"no cols", kHeader + m + "   rows: 1\n   dt: d\n   data: [ 1 ]\n", 3, 9, "has no cols"},
+        {"cols below 0", kHeader + m + "   rows: 1\n   cols: -2\n   dt: d\n   data: [ 1 ]\n", 5, 10, "has cols below 0"},
+        {"sizes of a word", kHeader + "LeftXi: !!opencv-nd-matrix\n   sizes: [ 1, x ]\n   dt: d\n   data: [ 1 ]\n", 4, 16,
+         "has sizes that are not numbers (\"x\")"},
+        {"no sizes at all", kHeader + "LeftXi: !!opencv-nd-matrix\n   sizes: [ ]\n   dt: d\n   data: [ ]\n", 4, 11,
+         "has 1 to 32 sizes"},
+        {"two element types", kHeader + m + "   rows: 1\n   cols: 1\n   dt: du\n   data: [ 1, 2 ]\n", 6, 8,
+         "has dt \"du\", not an element type such as d or \"3d\""},
+        {"no data", kHeader + m + "   rows: 1\n   cols: 1\n   dt: d\n", 3, 9, "has no data"},
+        {"data that are a mapping", kHeader + m + "   rows: 1\n   cols: 1\n   dt: d\n   data: { a: 1 }\n", 7, 10,
+         "has a mapping in data, not a number"},
+        {"a quoted number in data, after a German comment and lone CRs",
+         kHeader + "# für\r" + m + "   rows: 1\r   cols: 2\r   dt: d\r   data: [ 1, \"2\" ]\r", 8, 15,
+         "has \"2\" in data, not a number"},
+        {"a long word in data, cut at a whole letter",
+         kHeader + m + "   rows: 1\n   cols: 1\n   dt: d\n   data: [ " + std::string(31, 'a') + "ü ]\n", 7, 12,
+         "has \"" + std::string(31, 'a') + "...\" in data, not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proves);
+        std::vector<YamlValue> values;
+        YamlRefusal refusal;
+        EXPECT_EQ(readYamlText(c.text, {"DeviceNode", "LeftXi"}, values, refusal), YamlRead::Refused);
+        EXPECT_EQ(refusal.key, "LeftXi");
+        EXPECT_EQ(refusal.place.line, c.line);
+        EXPECT_EQ(refusal.place.column, c.column);
+        EXPECT_EQ(refusal.reason, c.reason);
+    }
+}
