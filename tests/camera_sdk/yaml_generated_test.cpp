@@ -4,6 +4,7 @@
 // reads the same file.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 #include <string>
 #include <vector>
@@ -76,7 +77,8 @@ private:
                                     "RightRotation",  "Translation",   "Reserved",
                                     "Board Size",     "camera.name",   "2ndCamera",
                                     "my-note",        "old---value",   "Note",
-                                    "_hidden",        "Matrix7",       "deviceNode"};
+                                    "_hidden",        "Matrix7",       "deviceNode",
+                                    "Kamera für links", "左"};
         return pick(keys);
     }
 
@@ -189,8 +191,9 @@ private:
             if (chance(15)) lines.push_back("# " + comment());
             if (chance(10)) lines.push_back("");
             std::string name = key();
-            // OpenCV's reader takes a document that begins with a digit for a number.
-            while (e == 0 && name[0] >= '0' && name[0] <= '9') name = key();
+            // OpenCV's reader takes a document only when it begins with a letter or '_' (one
+            // that begins with a digit is a number to it).
+            while (e == 0 && !std::isalpha(static_cast<unsigned char>(name[0])) && name[0] != '_') name = key();
             value(name);
         }
     }

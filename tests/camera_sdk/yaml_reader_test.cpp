@@ -241,6 +241,9 @@ TEST(YamlReaderTest, HandEditedFilesReadAsOpenCVReadsThem)
          ""},
         {"an empty Note: at the end", kHeader + body + "Note:\n", ""},
         {"keys camera.name and 2ndCamera", kHeader + "camera.name: left arm\n2ndCamera: 1\n" + body, ""},
+        {"keys in UTF-8", kHeader + "Kamera für links: 1\n左: 2\n" + body + "Höhe: !!opencv-matrix\n   rows: 1\n"
+                                    "   cols: 1\n   dt: d\n   data: [ 7. ]\n",
+         ""},
         {"rows: +1 and other counts as numbers",
          kHeader + matrixText("DeviceNode", "+1", "0x1", "d", "[ 3. ]") + matrixText("FrameSize", "1.", "2.4", "d", "[ 1, 2 ]"),
          ""},
