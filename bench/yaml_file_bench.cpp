@@ -1,28 +1,33 @@
-// Reading the camera's YAML files against plain OpenCV reading the same file: the largest
-// file the readers take, and a calibration as the camera saves it. The kit's read checks the
-// text with libyaml before OpenCV parses it, in the same process.
+// Reading the camera's YAML files against plain OpenCV parsing the same file: the largest file
+// the readers take, and a calibration as the camera saves it. The kit's read is libyaml's
+// parse with every value of the file built as a matrix.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "exposed_camera.h"
 #include "largest_yaml_text.h"
 #include "stereo_rig.h"
 #include "temp_dir.h"
-#include "yaml_file.h"
-#include "yaml_gate.h"
+#include "yaml_reader.h"
 
 namespace {
 
-// The file of one benchmark, in a temporary folder for the run.
+// The file of one benchmark, in a temporary folder for the run, with every key it holds.
 struct YamlFile {
-    explicit YamlFile(std::string content) : text(std::move(content)), path(dir.write("file.yaml", text)) {}
+    explicit YamlFile(std::string content)
+        : text(std::move(content)), path(dir.write("file.yaml", text)),
+          keys(cv::FileStorage(text, cv::FileStorage::READ | cv::FileStorage::MEMORY).root().keys())
+    {
+    }
 
     const TempDir dir;
     const std::string text;
     const std::string path;
+    const std::vector<std::string> keys;
 };
 
 std::string largestFile() { return largestYamlText(); }
@@ -43,24 +48,16 @@ template <std::string (*Text)()>
 void KitReadYaml(benchmark::State& state)
 {
     const YamlFile file(Text());
+    std::vector<YamlValue> values;
     for (auto _ : state) {
-        cv::FileStorage fs;
-        std::string why;
-        if (openYamlFile(file.path, fs, why) != YamlFileRead::Opened) state.SkipWithError(why.c_str());
-        benchmark::DoNotOptimize(fs.root().size());
+        YamlRefusal refusal;
+        if (readYamlFile(file.path, file.keys, values, refusal) != YamlRead::Read) {
+            state.SkipWithError(refusal.reason.c_str());
+        }
+        benchmark::DoNotOptimize(values.back().matrix.data);
     }
     state.counters["bytes"] = static_cast<double>(file.text.size());
-}
-
-template <std::string (*Text)()>
-void GateYaml(benchmark::State& state)
-{
-    const YamlFile file(Text());
-    for (auto _ : state) {
-        std::string why;
-        if (!passesYamlGate(file.text, why)) state.SkipWithError(why.c_str());
-    }
-    state.counters["bytes"] = static_cast<double>(file.text.size());
+    state.counters["keys"] = static_cast<double>(file.keys.size());
 }
 
 template <std::string (*Text)()>
@@ -79,7 +76,5 @@ void RefReadYaml(benchmark::State& state)
 
 BENCHMARK(RefReadYaml<largestFile>)->Name("Ref/ReadYaml64KB")->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(KitReadYaml<largestFile>)->Name("Kit/ReadYaml64KB")->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(GateYaml<largestFile>)->Name("Gate/ReadYaml64KB")->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(RefReadYaml<calibrationFile>)->Name("Ref/ReadCalibration")->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(KitReadYaml<calibrationFile>)->Name("Kit/ReadCalibration")->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(GateYaml<calibrationFile>)->Name("Gate/ReadCalibration")->UseRealTime()->Unit(benchmark::kMicrosecond);

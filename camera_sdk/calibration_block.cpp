@@ -3,25 +3,20 @@
 #include <algorithm>
 #include <string>
 
-#include <opencv2/core.hpp>
-
 #include "calibration_values.h"
-#include "yaml_file.h"
 
 bool holdsCalibration(const std::vector<uint8_t>& bytes)
 {
     // Read as the camera's loader reads the block, by the same rules: a block that holds a
     // calibration is one the camera loads.
     try {
-        cv::FileStorage fs;
-        std::string why;
-        if (openYamlText(std::string(bytes.begin(), bytes.end()), fs, why) != YamlFileRead::Opened) return false;
+        CalibValues values;
+        YamlRefusal refusal;
         UsableCalib usable;
-        const char* badKey = nullptr;
-        std::string expected;
-        return usableCalib(readCalibValues(fs), usable, badKey, expected);
+        return readCalibText(std::string(bytes.begin(), bytes.end()), values, refusal) == YamlRead::Read &&
+               usableCalib(values, usable, refusal);
     } catch (...) {
-        // OpenCV's reader throws more than cv::Exception on malformed input.
+        // Only an allocation can fail here.
         return false;
     }
 }

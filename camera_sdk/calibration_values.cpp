@@ -36,33 +36,62 @@ bool CalibValues::complete() const
     return all;
 }
 
-CalibValues readCalibValues(const cv::FileStorage& storage)
+namespace {
+
+const std::vector<std::string>& calibReadKeys()
 {
-    CalibValues values;
-    values.serialNumber = readYamlValue(storage, "SerialNumber");
-    values.posNumber = readYamlValue(storage, "PositonNumber");
-    for (size_t k = 0; k < kCalibMatrixCount; ++k) values.matrices[k] = readYamlValue(storage, kCalibMatrixKeys[k].key);
-    return values;
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> all = {"SerialNumber", "PositonNumber"};
+        for (const CalibMatrixKey& key : kCalibMatrixKeys) all.push_back(key.key);
+        return all;
+    }();
+    return keys;
 }
 
-bool usableCalib(const CalibValues& values, UsableCalib& usable, const char*& badKey, std::string& expected)
+YamlRead calibValuesOf(YamlRead read, const YamlNumbers& numbers, CalibValues& values)
 {
-    const std::string number = "a finite number within the range of int";
+    values = CalibValues{};
+    if (read == YamlRead::Refused) return read;
+    values.serialNumber = numbers.values[0];
+    values.posNumber = numbers.values[1];
+    values.serialPlace = numbers.places[0];
+    values.posPlace = numbers.places[1];
+    for (size_t k = 0; k < kCalibMatrixCount; ++k) {
+        values.matrices[k] = numbers.values[k + 2];
+        values.matrixPlaces[k] = numbers.places[k + 2];
+    }
+    return read;
+}
+
+}  // namespace
+
+YamlRead readCalibValues(const std::string& path, CalibValues& values, YamlRefusal& refusal)
+{
+    YamlNumbers numbers;
+    return calibValuesOf(readYamlNumbers(path, calibReadKeys(), numbers, refusal), numbers, values);
+}
+
+YamlRead readCalibText(const std::string& text, CalibValues& values, YamlRefusal& refusal)
+{
+    YamlNumbers numbers;
+    return calibValuesOf(readYamlNumbersFromText(text, calibReadKeys(), numbers, refusal), numbers, values);
+}
+
+bool usableCalib(const CalibValues& values, UsableCalib& usable, YamlRefusal& refusal)
+{
+    const std::string number = "must be a finite number within the range of int";
     if (!yamlInt(values.serialNumber, usable.serialNumber)) {
-        badKey = "SerialNumber";
-        expected = number;
+        refusal = {"SerialNumber", values.serialPlace, number};
         return false;
     }
     if (!yamlInt(values.posNumber, usable.posNumber)) {
-        badKey = "PositonNumber";
-        expected = number;
+        refusal = {"PositonNumber", values.posPlace, number};
         return false;
     }
     for (size_t k = 0; k < kCalibMatrixCount; ++k) {
         const CalibShape& shape = *kCalibMatrixKeys[k].shape;
         if (!yamlMatrix(values.matrices[k], shape.rows, shape.cols, usable.matrices[k])) {
-            badKey = kCalibMatrixKeys[k].key;
-            expected = calibExpectation(shape);
+            refusal = {kCalibMatrixKeys[k].key, values.matrixPlaces[k], "must be " + calibExpectation(shape)};
             return false;
         }
     }

@@ -6,6 +6,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "yaml_reader.h"
+
 // The values of a calibration file and the rules that decide whether a camera can use them.
 // The camera's loader and the flash tools (which decide whether a flash block or a file
 // holds a calibration) go by the same rules.
@@ -30,16 +32,20 @@ struct CalibMatrixKey {
 constexpr size_t kCalibMatrixCount = 9;
 extern const CalibMatrixKey kCalibMatrixKeys[kCalibMatrixCount];
 
-// The eleven values as read (each empty when its key is absent).
+// The eleven values as read (each empty when its key is absent), with where each stands.
 struct CalibValues {
     cv::Mat serialNumber, posNumber;
     cv::Mat matrices[kCalibMatrixCount];
+    YamlPlace serialPlace, posPlace;
+    YamlPlace matrixPlaces[kCalibMatrixCount];
     bool complete() const;
 };
 
-// Reads the values of an opened file; throws what OpenCV's reader throws on a node that is
-// not a matrix.
-CalibValues readCalibValues(const cv::FileStorage& storage);
+// Reads the values of a calibration file, or of the text of a calibration block. Refused for
+// a text that is not YAML or a value that is no matrix (`refusal` says why); Missing when
+// there is no file.
+YamlRead readCalibValues(const std::string& path, CalibValues& values, YamlRefusal& refusal);
+YamlRead readCalibText(const std::string& text, CalibValues& values, YamlRefusal& refusal);
 
 // A complete set as the camera uses it: the two numbers truncated to int, every matrix in
 // its shape, as doubles.
@@ -48,8 +54,8 @@ struct UsableCalib {
     cv::Mat matrices[kCalibMatrixCount];
 };
 
-// Checks and converts a complete set. False for the first value that cannot be used, with
-// its key and what it must be.
-bool usableCalib(const CalibValues& values, UsableCalib& usable, const char*& badKey, std::string& expected);
+// Checks and converts a complete set. False for the first value that cannot be used: the
+// refusal names its key, its place and what it must be.
+bool usableCalib(const CalibValues& values, UsableCalib& usable, YamlRefusal& refusal);
 
 #endif

@@ -8,7 +8,7 @@
 
 enum class FileRead {
     Done,
-    Missing,     // cannot be opened: no such file, or not permitted
+    Missing,     // cannot be opened: no such file, or not permitted (errno says which)
     NotRegular,  // a FIFO, device or directory; refused without blocking on it
     TooLarge,    // a regular file over the limit; nothing read
     ReadFailed,  // a read error, a short read (the file shrank meanwhile) or no memory

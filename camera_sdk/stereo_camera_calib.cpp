@@ -9,14 +9,13 @@
 
 #include "calibration_values.h"
 #include "file_save.h"
-#include "yaml_file.h"
 #include "yaml_values.h"
 
 namespace {
 
-void complain(const std::string& file, const char* key, const std::string& expected)
+void complain(const std::string& file, const YamlRefusal& refusal)
 {
-    std::cerr << "Calibration value " << key << " in " << file << " must be " << expected << "!" << std::endl;
+    std::cerr << yamlRefusalLine("Calibration", file, refusal) << std::endl;
 }
 
 void refuse() { std::cerr << "Read A NULL File, Camera CalibParams not loaded!" << std::endl; }
@@ -44,15 +43,14 @@ bool StereoCamera::loadCalibParams(std::string file)
     size_t keyCount = 0;
     const CalibKey* keys = calibKeys(keyCount);
     try {
-        cv::FileStorage fs;
-        std::string why;
-        if (openYamlFile(file, fs, why) == YamlFileRead::Refused) {
-            std::cerr << "Calibration file " << file << " " << why << "!" << std::endl;
+        // A missing file reads as one without values, silently.
+        CalibValues values;
+        YamlRefusal refusal;
+        if (readCalibValues(file, values, refusal) == YamlRead::Refused) {
+            complain(file, refusal);
             refuse();
             return false;
         }
-        const CalibValues values = readCalibValues(fs);
-        fs.release();
 
         if (!values.complete()) {
             // The calibration becomes what the file holds, so a camera told to load an
@@ -70,10 +68,8 @@ bool StereoCamera::loadCalibParams(std::string file)
         // A complete file is checked whole before anything is replaced: a value that cannot
         // be used keeps the calibration the camera already works with.
         UsableCalib usable;
-        const char* badKey = nullptr;
-        std::string expected;
-        if (!usableCalib(values, usable, badKey, expected)) {
-            complain(file, badKey, expected);
+        if (!usableCalib(values, usable, refusal)) {
+            complain(file, refusal);
             return false;
         }
         for (size_t k = 0; k < keyCount; ++k) this->*keys[k].member = usable.matrices[k];
@@ -81,7 +77,7 @@ bool StereoCamera::loadCalibParams(std::string file)
         m_posNumber = usable.posNumber;
         return true;
     } catch (...) {
-        // OpenCV's reader throws more than cv::Exception on malformed input.
+        // Only an allocation can fail here.
         refuse();
         return false;
     }

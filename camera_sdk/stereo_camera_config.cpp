@@ -4,7 +4,6 @@
 #include <iostream>
 
 #include "file_save.h"
-#include "yaml_file.h"
 #include "yaml_values.h"
 
 namespace {
@@ -35,7 +34,36 @@ cv::Size sizeOr(const cv::Mat& value, const char* key, cv::Size fallback, const 
     return size;
 }
 
-void refuse(const std::string& file) { std::cerr << "Read A NULL File," << file << " not loaded!" << std::endl; }
+// The line that says why, then the line that says the file is not loaded.
+void refuse(const std::string& file, const YamlRefusal& refusal)
+{
+    std::cerr << yamlRefusalLine("Configuration", file, refusal) << std::endl;
+    std::cerr << "Read A NULL File," << file << " not loaded!" << std::endl;
+}
+
+// The keys the file may hold, in the order their values are kept.
+enum ConfigKey {
+    kLogLevel,
+    kDeviceNode,
+    kFrameSize,
+    kRectifyFrameSize,
+    kFrameRate,
+    kThreshold,
+    kAlgorithm,
+    kIpLastSegment,
+    kHFov,
+    kTransrate,
+    kTransmode,
+    kDepthmode,
+};
+
+const std::vector<std::string>& configKeys()
+{
+    static const std::vector<std::string> keys = {"LogLevel",  "DeviceNode", "FrameSize", "RectifyFrameSize",
+                                                  "FrameRate", "Threshold",  "Algorithm", "IpLastSegment",
+                                                  "hFov",      "Transrate",  "Transmode", "Depthmode"};
+    return keys;
+}
 
 }  // namespace
 
@@ -44,30 +72,36 @@ bool StereoCamera::loadConfig(std::string file) { return readConfig(file); }
 bool StereoCamera::readConfig(const std::string& file)
 {
     try {
-        cv::FileStorage fs;
-        std::string why;
-        if (openYamlFile(file, fs, why) == YamlFileRead::Refused) {
-            std::cerr << "Configuration file " << file << " " << why << "!" << std::endl;
-            refuse(file);
+        YamlNumbers numbers;
+        YamlRefusal refusal;
+        const YamlRead read = readYamlNumbers(file, configKeys(), numbers, refusal);
+        if (read == YamlRead::Refused) {
+            refuse(file, refusal);
             return false;
         }
-        const cv::Mat logLevel = readYamlValue(fs, "LogLevel");
-        const cv::Mat deviceNode = readYamlValue(fs, "DeviceNode");
-        const cv::Mat frameSize = readYamlValue(fs, "FrameSize");
-        const cv::Mat rectifySize = readYamlValue(fs, "RectifyFrameSize");
-        const cv::Mat frameRate = readYamlValue(fs, "FrameRate");
-        const cv::Mat threshold = readYamlValue(fs, "Threshold");
-        const cv::Mat algorithm = readYamlValue(fs, "Algorithm");
-        const cv::Mat ipLastSegment = readYamlValue(fs, "IpLastSegment");
-        const cv::Mat hFov = readYamlValue(fs, "hFov");
-        const cv::Mat transrate = readYamlValue(fs, "Transrate");
-        const cv::Mat transmode = readYamlValue(fs, "Transmode");
-        const cv::Mat depthmode = readYamlValue(fs, "Depthmode");
-        // A size of fewer than two numbers is a node of the wrong form: the file is refused
-        // like one the reader cannot parse, before anything of it is applied.
-        for (const cv::Mat* size : {&frameSize, &rectifySize}) {
-            if (!size->empty() && size->total() < 2) {
-                refuse(file);
+        // A missing file holds no key; the line says which file and why before the
+        // device node is found missing.
+        if (read == YamlRead::Missing) std::cerr << yamlRefusalLine("Configuration", file, refusal) << std::endl;
+        const std::vector<cv::Mat>& value = numbers.values;
+        const cv::Mat& logLevel = value[kLogLevel];
+        const cv::Mat& deviceNode = value[kDeviceNode];
+        const cv::Mat& frameSize = value[kFrameSize];
+        const cv::Mat& rectifySize = value[kRectifyFrameSize];
+        const cv::Mat& frameRate = value[kFrameRate];
+        const cv::Mat& threshold = value[kThreshold];
+        const cv::Mat& algorithm = value[kAlgorithm];
+        const cv::Mat& ipLastSegment = value[kIpLastSegment];
+        const cv::Mat& hFov = value[kHFov];
+        const cv::Mat& transrate = value[kTransrate];
+        const cv::Mat& transmode = value[kTransmode];
+        const cv::Mat& depthmode = value[kDepthmode];
+        // A size of fewer than two numbers gives no size: the file is refused before
+        // anything of it is applied.
+        for (const ConfigKey size : {kFrameSize, kRectifyFrameSize}) {
+            const cv::Mat& numbersOfSize = value[size];
+            if (!numbersOfSize.empty() && numbersOfSize.total() < 2) {
+                refuse(file, {configKeys()[size], numbers.places[size],
+                              "holds one number where a size holds two (width and height)"});
                 return false;
             }
         }
@@ -85,7 +119,6 @@ bool StereoCamera::readConfig(const std::string& file)
         if (!deviceNode.empty() && !nodeValid) badNumber("DeviceNode", "none");
         if (!nodeValid) {
             std::cerr << "Invalid deviceNode!" << std::endl;
-            fs.release();
             return false;
         }
 
@@ -131,11 +164,10 @@ bool StereoCamera::readConfig(const std::string& file)
                 m_depthmode = 1;
             }
         }
-        fs.release();
         return true;
     } catch (...) {
-        // OpenCV's reader throws more than cv::Exception on malformed input.
-        refuse(file);
+        // Only an allocation can fail here.
+        std::cerr << "Read A NULL File," << file << " not loaded!" << std::endl;
         return false;
     }
 }

@@ -11,16 +11,45 @@ constexpr double intUpperBound = static_cast<double>(INT_MAX) + 1.0;
 
 bool truncatesToInt(double number) { return std::isfinite(number) && number > intLowerBound && number < intUpperBound; }
 
+// The numbers of what was read; a value of more than two dimensions refuses the file.
+YamlRead takeNumbers(YamlRead read, const std::vector<std::string>& keys, const std::vector<YamlValue>& values,
+                     YamlNumbers& numbers, YamlRefusal& refusal)
+{
+    numbers.values.assign(keys.size(), cv::Mat());
+    numbers.places.assign(keys.size(), YamlPlace{});
+    if (read != YamlRead::Read) return read;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const cv::Mat& value = values[k].matrix;
+        numbers.places[k] = values[k].place;
+        if (value.dims > 2) {
+            refusal = {keys[k], values[k].place,
+                       "is a matrix of " + std::to_string(value.dims) + " dimensions, not of rows and columns"};
+            return YamlRead::Refused;
+        }
+        if (value.empty()) continue;
+        cv::Mat single = value.reshape(1, 1);
+        single.convertTo(single, CV_64F);
+        numbers.values[k] = single.reshape(1, value.rows);
+    }
+    return YamlRead::Read;
+}
+
 }  // namespace
 
-cv::Mat readYamlValue(const cv::FileStorage& storage, const char* key)
+YamlRead readYamlNumbers(const std::string& path, const std::vector<std::string>& keys, YamlNumbers& numbers,
+                         YamlRefusal& refusal)
 {
-    cv::Mat value;
-    storage[key] >> value;
-    if (value.empty()) return cv::Mat();
-    cv::Mat numbers = value.reshape(1, 1);
-    numbers.convertTo(numbers, CV_64F);
-    return numbers.reshape(1, value.rows);
+    std::vector<YamlValue> values;
+    const YamlRead read = readYamlFile(path, keys, values, refusal);
+    return takeNumbers(read, keys, values, numbers, refusal);
+}
+
+YamlRead readYamlNumbersFromText(const std::string& text, const std::vector<std::string>& keys, YamlNumbers& numbers,
+                                 YamlRefusal& refusal)
+{
+    std::vector<YamlValue> values;
+    const YamlRead read = readYamlText(text, keys, values, refusal);
+    return takeNumbers(read, keys, values, numbers, refusal);
 }
 
 bool yamlDouble(const cv::Mat& value, double& number)

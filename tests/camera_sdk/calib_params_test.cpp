@@ -2,7 +2,10 @@
 // a refused input leaves behind (the calibration that was in use).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <ostream>
 #include <sstream>
@@ -267,8 +270,8 @@ TEST_F(CalibParamsTest, UnreadableFileIsReportedAndKeepsTheCalibrationInUse)
     const Outcome outcome = load(path);
     EXPECT_FALSE(outcome.result);
     EXPECT_EQ(outcome.err, "Calibration file " + path +
-                               " is not laid out as the camera's files are: rows and cols must be whole numbers "
-                               "(line 4, column 9)!\nRead A NULL File, Camera CalibParams not loaded!\n");
+                               ", line 5, column 1: is not YAML: did not find expected node content!\n"
+                               "Read A NULL File, Camera CalibParams not loaded!\n");
     EXPECT_TRUE(before.matches(camera));
 }
 
@@ -276,10 +279,13 @@ TEST_F(CalibParamsTest, MatrixDeclaringMoreElementsThanItHoldsIsRefused)
 {
     const CalibrationSnapshot before(camera);
     // OpenCV allocates the declared 1 x 100000000 doubles before it finds one number.
-    const Outcome outcome = load(dir.write("huge.yaml", "%YAML:1.0\n---\nLeftXi: !!opencv-matrix\n   rows: 1\n"
-                                                         "   cols: 100000000\n   dt: d\n   data: [ 1.5 ]\n"));
+    const std::string path = dir.write("huge.yaml", "%YAML:1.0\n---\nLeftXi: !!opencv-matrix\n   rows: 1\n"
+                                                    "   cols: 100000000\n   dt: d\n   data: [ 1.5 ]\n");
+    const Outcome outcome = load(path);
     EXPECT_FALSE(outcome.result);
-    EXPECT_EQ(outcome.err, "Read A NULL File, Camera CalibParams not loaded!\n");
+    EXPECT_EQ(outcome.err, "Calibration file " + path +
+                               ", line 7, column 10: LeftXi has 1 number in data where its shape holds 100000000!\n"
+                               "Read A NULL File, Camera CalibParams not loaded!\n");
     EXPECT_TRUE(before.matches(camera));
 }
 
@@ -312,11 +318,17 @@ TEST_P(CalibFileBadValueTest, IsRefusedWithItsNameAndKeepsTheCalibrationInUse)
         if (entry.first == bad.key) entry.second = bad.value;
     }
     const std::string path = writeFile(entries);
+    // The value's place: after "KEY: " on the key's line of the file.
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t keyAt = text.find(std::string("\n") + bad.key + ": ") + 1;
+    const size_t line = static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(keyAt), '\n')) + 1;
     const CalibrationSnapshot before(camera);
     const Outcome outcome = load(path);
     EXPECT_FALSE(outcome.result);
-    EXPECT_EQ(outcome.err,
-              std::string("Calibration value ") + bad.key + " in " + path + " must be " + bad.expected + "!\n");
+    EXPECT_EQ(outcome.err, "Calibration file " + path + ", line " + std::to_string(line) + ", column " +
+                               std::to_string(std::string(bad.key).size() + 3) + ": " + bad.key + " must be " +
+                               bad.expected + "!\n");
     EXPECT_TRUE(before.matches(camera));
 }
 

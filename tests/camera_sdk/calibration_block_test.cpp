@@ -79,6 +79,8 @@ TEST(CalibrationBlockTest, HoldsACalibrationExactlyWhenTheLoaderTakesIt)
     block.resize(4096, 0);
     std::vector<uint8_t> dirtyBlock = block;
     dirtyBlock.back() = 'x';
+    std::string loneCarriageReturns = asSaved.text();
+    for (char& c : loneCarriageReturns) c = c == '\n' ? '\r' : c;
 
     const struct {
         const char* what;
@@ -88,6 +90,10 @@ TEST(CalibrationBlockTest, HoldsACalibrationExactlyWhenTheLoaderTakesIt)
         {"as the camera saves it", bytesOf(asSaved.text()), true},
         {"a flash block: the text, then zero bytes", block, true},
         {"single-precision matrices", bytesOf(floats.text()), true},
+        {"lines ended by a lone CR", bytesOf(loneCarriageReturns), true},
+        {"a UTF-8 byte-order mark", bytesOf("\xEF\xBB\xBF" + asSaved.text()), true},
+        {"a comment ended by a lone CR before the first key",
+         bytesOf("%YAML:1.0\n---\n# left camera\r" + asSaved.text().substr(std::string("%YAML:1.0\n---\n").size())), true},
         {"the translation as a row", bytesOf(rowTranslation.text()), true},
         {"without the translation", bytesOf(noTranslation.text()), false},
         {"a xi that is not a number", bytesOf(nanXi.text()), false},

@@ -50,7 +50,9 @@ TEST(ConfigFileTest, MissingFileIsRefusedAndConstructorStaysUnopened)
     ExposedCamera camera(path);
     capture.finish();
 
-    EXPECT_EQ(capture.err(), "Invalid deviceNode!\n");
+    // Which file, and why it gives no device node.
+    EXPECT_EQ(capture.err(), "Configuration file " + path + " cannot be opened: No such file or directory!\n"
+                             "Invalid deviceNode!\n");
     EXPECT_EQ(capture.out(), "\033[1m\033[31m[StereoCamera][ERROR] Load " + path + " error!\n\033[0m");
     EXPECT_FALSE(camera.isOpened());
     EXPECT_FALSE(camera.hasDevice());
@@ -223,30 +225,53 @@ TEST(ConfigFileTest, RefusedFileKeepsOnlyEarlyMembers)
     EXPECT_EQ(camera.getDeviceNode(), 5);
 }
 
-TEST(ConfigFileTest, MalformedFilesAreRefusedWithoutThrowing)
+// A file that is not YAML, or a key whose value gives no usable value, is refused with one
+// line that names the file, the key, the place and the reason, before the line that says the
+// file is not loaded; the camera stays as it was.
+TEST(ConfigFileTest, MalformedFilesAreRefusedWithThePlaceAndTheReason)
 {
+    const std::string node = "DeviceNode: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 7. ]\n";
     struct Case {
         const char* what;
-        const char* text;
-        const char* reason;  // the line before the refusal, naming what is wrong with the file
+        std::string text;
+        std::string reason;  // what follows "Configuration file PATH"
     };
     const Case cases[] = {
-        {"not YAML at all", "\x01\x02 this { is : not [ yaml\n", " is not a text file!\n"},
-        {"plain scalar instead of a matrix", "%YAML:1.0\n---\nDeviceNode: 3\n", nullptr},
+        {"not YAML at all", "\x01\x02 this { is : not [ yaml\n",
+         ", line 1, column 1: does not begin with a header line of YAML 1.x such as %YAML:1.0"},
+        {"not YAML after the header", "%YAML:1.0\n---\n" + node + "Note: [ 1\n",
+         ", line 9, column 1: is not YAML: did not find expected ',' or ']'"},
+        {"plain scalar instead of a matrix", "%YAML:1.0\n---\nDeviceNode: 3\n",
+         ", line 3, column 13: DeviceNode is a single value, not an opencv-matrix"},
+        {"a key without a value", "%YAML:1.0\n---\n" + node + "Threshold:\n", ", line 8, column 11: Threshold has no value"},
+        {"a size as a sequence, after a good node", "%YAML:1.0\n---\n" + node + "FrameSize: [ 928, 400 ]\n",
+         ", line 8, column 12: FrameSize is a sequence, not an opencv-matrix"},
         {"frame size with one element",
-         "%YAML:1.0\n---\nDeviceNode: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 1. ]\n"
-         "FrameSize: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 928. ]\n",
-         nullptr},
+         "%YAML:1.0\n---\n" + node + "FrameSize: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 928. ]\n",
+         ", line 8, column 12: FrameSize holds one number where a size holds two (width and height)"},
         {"rectified size with one element after a good node and frame size",
-         "%YAML:1.0\n---\nDeviceNode: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 7. ]\n"
-         "FrameSize: !!opencv-matrix\n   rows: 1\n   cols: 2\n   dt: d\n   data: [ 928., 400. ]\n"
-         "RectifyFrameSize: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 464. ]\n",
-         nullptr},
-        // OpenCV allocates the declared shape (800 MB) before it finds two numbers.
+         "%YAML:1.0\n---\n" + node +
+             "FrameSize: !!opencv-matrix\n   rows: 1\n   cols: 2\n   dt: d\n   data: [ 928., 400. ]\n"
+             "RectifyFrameSize: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 464. ]\n",
+         ", line 13, column 19: RectifyFrameSize holds one number where a size holds two (width and height)"},
+        // Counted before anything is allocated (OpenCV allocates the declared 800 MB first).
         {"frame size declaring a hundred million columns",
-         "%YAML:1.0\n---\nDeviceNode: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 1. ]\n"
-         "FrameSize: !!opencv-matrix\n   rows: 1\n   cols: 100000000\n   dt: d\n   data: [ 1856., 800. ]\n",
-         nullptr},
+         "%YAML:1.0\n---\n" + node +
+             "FrameSize: !!opencv-matrix\n   rows: 1\n   cols: 100000000\n   dt: d\n   data: [ 1856., 800. ]\n",
+         ", line 12, column 10: FrameSize has 2 numbers in data where its shape holds 100000000"},
+        {"a word in data", "%YAML:1.0\n---\nDeviceNode: !!opencv-matrix\n   rows: 1\n   cols: 2\n   dt: d\n   data: [ 1, two ]\n",
+         ", line 7, column 15: DeviceNode has \"two\" in data, not a number"},
+        {"a number OpenCV's reader refuses", "%YAML:1.0\n---\nDeviceNode: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 1E5 ]\n",
+         ", line 7, column 12: DeviceNode has \"1E5\" in data, not a number"},
+        {"a type that is none", "%YAML:1.0\n---\nDeviceNode: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: x\n   data: [ 1 ]\n",
+         ", line 6, column 8: DeviceNode has dt \"x\", not an element type such as d or \"3d\""},
+        {"a matrix without dt", "%YAML:1.0\n---\nDeviceNode: !!opencv-matrix\n   rows: 1\n   cols: 1\n   data: [ 1 ]\n",
+         ", line 3, column 13: DeviceNode has no dt"},
+        {"a mapping that is no matrix", "%YAML:1.0\n---\nDeviceNode:\n   node: 3\n",
+         ", line 4, column 4: DeviceNode has no rows"},
+        {"a matrix of three dimensions",
+         "%YAML:1.0\n---\nDeviceNode: !!opencv-nd-matrix\n   sizes: [ 1, 1, 1 ]\n   dt: d\n   data: [ 1 ]\n",
+         ", line 3, column 13: DeviceNode is a matrix of 3 dimensions, not of rows and columns"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -256,12 +281,39 @@ TEST(ConfigFileTest, MalformedFilesAreRefusedWithoutThrowing)
         camera.setRawFrameSize(cv::Size(1856, 800));
         const LoadResult result = load(camera, path);
         EXPECT_FALSE(result.loaded);
-        const std::string reason = c.reason ? "Configuration file " + path + c.reason : "";
-        EXPECT_EQ(result.err, reason + "Read A NULL File," + path + " not loaded!\n");
+        EXPECT_EQ(result.err, "Configuration file " + path + c.reason + "!\nRead A NULL File," + path + " not loaded!\n");
         // The camera stays as it was: node 0, 1856 x 800 frames of radius 464.
         EXPECT_EQ(camera.getDeviceNode(), 0);
         EXPECT_EQ(camera.getRawFrameSize(), cv::Size(1856, 800));
         EXPECT_EQ(camera.m_fisheyeRadius, 464);
+    }
+}
+
+// Forms OpenCV's own reader fails on are YAML that libyaml reads: a byte-order mark, a comment
+// after dt, a tab after a colon, a comma after the last number.
+TEST(ConfigFileTest, YamlOpenCVsReaderFailsOnIsRead)
+{
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"a UTF-8 byte-order mark",
+         "\xEF\xBB\xBF%YAML:1.0\n---\nDeviceNode: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 6. ]\n"},
+        {"a comment after dt", "%YAML:1.0\n---\nDeviceNode: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d # doubles\n"
+                               "   data: [ 6. ]\n"},
+        {"a tab after a colon", "%YAML:1.0\n---\nDeviceNode:\t!!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n"
+                                "   data: [ 6. ]\n"},
+        {"a comma after the last number", "%YAML:1.0\n---\nDeviceNode: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n"
+                                          "   data: [ 6., ]\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        ExposedCamera camera(0);
+        const LoadResult result = load(camera, dir.write("edited.yaml", c.text));
+        EXPECT_TRUE(result.loaded);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(camera.getDeviceNode(), 6);
     }
 }
 

@@ -11,13 +11,14 @@
 #include <future>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "bounded_wait.h"
 #include "exposed_camera.h"
 #include "largest_yaml_text.h"
 #include "output_capture.h"
 #include "temp_dir.h"
-#include "yaml_file.h"
+#include "yaml_reader.h"
 
 namespace {
 
@@ -80,43 +81,52 @@ std::string refusal(bool calibration, const std::string& path)
                        : "Read A NULL File," + path + " not loaded!\n";
 }
 
+// The line before the refusal: `reason` follows the file's name (", line 3, column 1: ..." or " is ...").
 std::string reasonLine(bool calibration, const std::string& path, const std::string& reason)
 {
-    return (calibration ? "Calibration file " : "Configuration file ") + path + " " + reason + "!\n";
+    return (calibration ? "Calibration file " : "Configuration file ") + path + reason + "!\n";
 }
 
-// openYamlFile on a thread of its own, bounded: a read that never returns fails the test.
-YamlFileRead boundedOpen(const std::string& path, cv::FileStorage& storage, std::string& why)
+// readYamlFile on a thread of its own, bounded: a read that never returns fails the test.
+YamlRead boundedRead(const std::string& path, const std::vector<std::string>& keys, std::vector<YamlValue>& values,
+                     YamlRefusal& refusal)
 {
-    std::future<YamlFileRead> read = std::async(std::launch::async, [&] { return openYamlFile(path, storage, why); });
-    return boundedGet(read, "openYamlFile");
+    std::future<YamlRead> read =
+        std::async(std::launch::async, [&] { return readYamlFile(path, keys, values, refusal); });
+    return boundedGet(read, "readYamlFile");
 }
 
 }  // namespace
 
-// Both readers accept and refuse the same files, and every read ends with an answer.
+// Both readers refuse a file they cannot use with one line that says where and why, then the
+// reader's own line; every read ends with an answer.
 TEST(YamlFileTest, FilesTheReaderCannotUseAreRefusedByBothReaders)
 {
     struct Case {
         const char* proves;
         std::string text;
-        const char* reason;  // null: OpenCV's parser refuses it
+        std::string reason;  // what follows the file's name
     };
     const Case cases[] = {
-        {"a blank key under a mapping (OpenCV's parser throws std::length_error on it)",
-         "%YAML:1.0\n---\nA:\n  B: 1\n  : 2\n",
-         "is not laid out as the camera's files are: a value must be a scalar on one line or an opencv-matrix "
-         "(line 4, column 3)"},
-        {"a matrix whose data do not match its size (OpenCV's parser throws on it)",
-         "%YAML:1.0\n---\nA: !!opencv-matrix\n   rows: 2\n   cols: 2\n   dt: d\n   data: [ 1. ]\nDeviceNode: 3\n"
-         "LeftXi: 3\n",
-         nullptr},
         {"a zero byte inside the text", "%YAML:1.0\n---\nA: 1\n" + std::string(1, '\0') + "B: 2\n",
-         "holds a zero byte inside its text"},
-        {"binary bytes", std::string("%YAML:1.0\n---\nA: \x01\x02\x7f\n"), "is not a text file"},
-        {"binary bytes after a fault the YAML check meets first", std::string("A: 1\n\x7f\n"), "is not a text file"},
+         ", line 4, column 1: holds a zero byte inside its text"},
+        {"binary bytes", std::string("%YAML:1.0\n---\nA: \x01\x02\x7f\n"),
+         ", line 3, column 4: is not YAML: control characters are not allowed"},
+        {"no header", std::string("A: 1\n\x7f\n"),
+         ", line 1, column 1: does not begin with a header line of YAML 1.x such as %YAML:1.0"},
+        {"a header of YAML 2", "%YAML:2.0\n---\nA: 1\n",
+         ", line 1, column 1: does not begin with a header line of YAML 1.x such as %YAML:1.0"},
+        {"a list for a document", "%YAML:1.0\n---\n- 1\n- 2\n",
+         ", line 3, column 1: holds a document that is not a mapping of keys to values"},
+        // Columns count characters: "für" is three.
+        {"YAML broken after UTF-8 letters on the line", "%YAML:1.0\n---\nNote: \"für den Arm\" x\n",
+         ", line 3, column 21: is not YAML: did not find expected key"},
+        {"a control character after UTF-8 letters on the line", "%YAML:1.0\n---\nNote: für \x01\n",
+         ", line 3, column 11: is not YAML: control characters are not allowed"},
+        {"a control character after lines ended by lone CRs", "%YAML:1.0\r---\r# a\rNote: \x01\r",
+         ", line 4, column 7: is not YAML: control characters are not allowed"},
         {"more than a configuration can hold", "%YAML:1.0\n---\n" + std::string(64 * 1024, '#') + "\n",
-         "is larger than 65536 bytes"},
+         " is larger than 65536 bytes"},
     };
     for (const bool calibration : {false, true}) {
         for (const Case& c : cases) {
@@ -125,21 +135,20 @@ TEST(YamlFileTest, FilesTheReaderCannotUseAreRefusedByBothReaders)
             const std::string path = dir.write("file.yaml", c.text);
             const Reading reading = readWith(calibration, path);
             EXPECT_FALSE(reading.loaded);
-            const std::string reason = c.reason ? reasonLine(calibration, path, c.reason) : "";
-            EXPECT_EQ(reading.err, reason + refusal(calibration, path));
+            EXPECT_EQ(reading.err, reasonLine(calibration, path, c.reason) + refusal(calibration, path));
         }
 
         SCOPED_TRACE(calibration ? "calibration" : "configuration");
         TempDir dir;
         const Reading folder = readWith(calibration, dir.path());
         EXPECT_FALSE(folder.loaded);
-        EXPECT_EQ(folder.err, reasonLine(calibration, dir.path(), "is not a regular file") +
+        EXPECT_EQ(folder.err, reasonLine(calibration, dir.path(), " is not a regular file") +
                                   refusal(calibration, dir.path()));
         const std::string fifo = dir.file("fifo.yaml");
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
         const Reading pipe = readWith(calibration, fifo);
         EXPECT_FALSE(pipe.loaded);
-        EXPECT_EQ(pipe.err, reasonLine(calibration, fifo, "is not a regular file") + refusal(calibration, fifo));
+        EXPECT_EQ(pipe.err, reasonLine(calibration, fifo, " is not a regular file") + refusal(calibration, fifo));
     }
 }
 
@@ -173,53 +182,137 @@ TEST(YamlFileTest, KeysWithDashesBesideTheCamerasAreRead)
 
 
 // The texts on which OpenCV's reader never returns (dashes in a key after an indented entry, a
-// document marker with more on its line, "---" inside a line; the fuzzer's finds among them)
-// never reach it: both readers refuse them with the reason, and the camera keeps what it had.
-TEST(YamlFileTest, TextsTheParserNeverLeavesAreRefusedAndTheCameraKeepsItsCalibration)
+// document marker with more on its line, "---" inside a line; the fuzzer's finds among them),
+// and each of them with its lines ended by a lone CR, NEL, LS or PS: every read ends within a
+// second through both readers. The texts are refused with the reason, and a refused text
+// leaves the camera's calibration as it was.
+TEST(YamlFileTest, TextsOpenCVsReaderNeverLeavesEndWithinASecond)
 {
-    const std::string form = "is not laid out as the camera's files are: ";
-    const std::string notYaml = "is not well-formed YAML: ";
     struct Case {
         std::string text;
         std::string why;
     };
     const Case cases[] = {
-        {"%YAML:1.0\n  a: 1\n d-,-: x\nL: 1\n", notYaml + "did not find expected <document start> at line 2, column 3"},
-        {"%YAML:1.0\n---\n  a: 1\n d-,-t: x\n L\n", notYaml + "did not find expected <document start> at line 4, column 2"},
-        {"%YAML:1.0\n---\n  s: 1\n x d-\n ", notYaml + "did not find expected <document start> at line 4, column 2"},
-        {"%YAML:1.0\n---J%YAML:1.0\n\nLo---\nL", notYaml + "did not find expected <document start> at line 2, column 1"},
-        {"%YAML:1.0\n--- J:1.4\n\nLo--\nL", form + "the document must be a mapping of names to values (line 2, column 5)"},
-        {"%YAML:1.0\n a: 1\nd---\n x\n", notYaml + "did not find expected <document start> at line 2, column 2"},
-        {"%YAML:1.0\n ols: 1\nd---t: d\n \x9e\x9e&\x9eo-l--\nL", notYaml + "invalid leading UTF-8 octet at line 4, column 2"},
-        {"%YAML:1.0\n a: 1\nd-,-t: x\nL", notYaml + "did not find expected <document start> at line 2, column 2"},
-        {"%YAML:1.0\n ol: 1\n\xd3" "d--\xfc\xfc\xfc-t: d\n \x9e\x9e&\x9eo", notYaml + "invalid trailing UTF-8 octet at line 3, column 2"},
+        {"%YAML:1.0\n  a: 1\n d-,-: x\nL: 1\n", ", line 3, column 2: is not YAML: did not find expected <document start>"},
+        {"%YAML:1.0\n---\n  a: 1\n d-,-t: x\n L\n",
+         ", line 4, column 2: is not YAML: did not find expected <document start>"},
+        {"%YAML:1.0\n---\n  s: 1\n x d-\n ", ", line 4, column 2: is not YAML: did not find expected <document start>"},
+        {"%YAML:1.0\n---J%YAML:1.0\n\nLo---\nL",
+         ", line 2, column 1: holds a document that is not a mapping of keys to values"},
+        {"%YAML:1.0\n--- J:1.4\n\nLo--\nL", ", line 2, column 5: holds a document that is not a mapping of keys to values"},
+        {"%YAML:1.0\n a: 1\nd---\n x\n", ", line 3, column 1: is not YAML: did not find expected <document start>"},
+        {"%YAML:1.0\n ols: 1\nd---t: d\n \x9e\x9e&\x9eo-l--\nL", ", line 4, column 2: is not YAML: invalid leading UTF-8 octet"},
+        {"%YAML:1.0\n a: 1\nd-,-t: x\nL", ", line 3, column 1: is not YAML: did not find expected <document start>"},
+        {"%YAML:1.0\n ol: 1\n\xd3" "d--\xfc\xfc\xfc-t: d\n \x9e\x9e&\x9eo",
+         ", line 3, column 2: is not YAML: invalid trailing UTF-8 octet"},
     };
+    const char* const lineEnds[] = {"\n", "\r", "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"};
     TempDir dir;
     const std::string good = dir.write("good.yaml", calibrationText());
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        const std::string path = dir.write("unending.yaml", c.text);
-        cv::FileStorage storage;
-        std::string why;
-        EXPECT_EQ(boundedOpen(path, storage, why), YamlFileRead::Refused);
-        EXPECT_EQ(why, c.why);
-        EXPECT_FALSE(storage.isOpened());
-
-        ExposedCamera camera(0);
-        ASSERT_TRUE(camera.loadCalibParams(good));
-        for (const bool calibration : {true, false}) {
-            const Reading reading = readWith(camera, calibration, path);
-            EXPECT_FALSE(reading.loaded);
-            EXPECT_EQ(reading.err, reasonLine(calibration, path, c.why) + refusal(calibration, path));
+        for (const char* lineEnd : lineEnds) {
+            std::string text = c.text;
+            for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+                text.replace(at, 1, lineEnd);
+            }
+            SCOPED_TRACE(::testing::PrintToString(text));
+            const std::string path = dir.write("unending.yaml", text);
+            ExposedCamera camera(0);
+            ASSERT_TRUE(camera.loadCalibParams(good));
+            for (const bool calibration : {true, false}) {
+                const auto start = std::chrono::steady_clock::now();
+                const Reading reading = readWith(camera, calibration, path);
+                EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+                EXPECT_FALSE(reading.loaded);
+                const bool refused = reading.err.find(refusal(calibration, path)) != std::string::npos;
+                if (std::string(lineEnd) == "\n") {
+                    EXPECT_EQ(reading.err, reasonLine(calibration, path, c.why) + refusal(calibration, path));
+                }
+                if (calibration) {
+                    // Refused: the calibration stays; read: it is what the text holds, none.
+                    EXPECT_EQ(camera.m_translation.empty(), !refused);
+                    if (refused) {
+                        EXPECT_EQ(camera.m_leftIntrinsic.at<double>(0, 2), 464.0);
+                    }
+                }
+            }
+            EXPECT_EQ(camera.getDeviceNode(), 0);
         }
-        EXPECT_EQ(camera.m_translation.at<double>(0), 60.0);
-        EXPECT_EQ(camera.m_leftIntrinsic.at<double>(0, 2), 464.0);
-        EXPECT_EQ(camera.getDeviceNode(), 0);
     }
 }
 
-// The largest honest file the readers take opens whole, and so do both readers' own files.
-TEST(YamlFileTest, LargestHonestFileOpens)
+// Collections nested thousands deep cost libyaml's scanner time by the square of the depth
+// (ten seconds for 64 KB of "["): such a text is refused where it passes 100 levels, at once.
+TEST(YamlFileTest, DeepNestingIsRefusedWithinASecond)
+{
+    const struct {
+        std::string text;
+        std::string why;
+    } cases[] = {
+        {"%YAML:1.0\n---\nA: " + std::string(65000, '['), ", line 3, column 103: nests collections more than 100 deep"},
+        {[] {
+             std::string text = "%YAML:1.0\n---\nA: ";
+             for (int level = 0; level < 16000; ++level) text += "{a: ";
+             return text;
+         }(),
+         ", line 3, column 400: nests collections more than 100 deep"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir.write("deep.yaml", c.text);
+        for (const bool calibration : {true, false}) {
+            SCOPED_TRACE(calibration ? "calibration" : "configuration");
+            const auto start = std::chrono::steady_clock::now();
+            const Reading reading = readWith(calibration, path);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+            EXPECT_FALSE(reading.loaded);
+            EXPECT_EQ(reading.err, reasonLine(calibration, path, c.why) + refusal(calibration, path));
+        }
+    }
+}
+
+// Texts OpenCV's reader takes as other texts (a lone CR ends its line and the rest of the line
+// is dropped) give the values libyaml reads: the issue's own examples.
+TEST(YamlFileTest, LoneCarriageReturnsEndLines)
+{
+    const std::string node = "DeviceNode: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 3. ]\n";
+    TempDir dir;
+    {
+        ExposedCamera camera(0);
+        const std::string path = dir.write("f.yaml", "%YAML:1.0\n---\n# left camera\r" + node + "Cam-Left: 1\n");
+        const Reading reading = readWith(camera, false, path);
+        EXPECT_TRUE(reading.loaded);
+        EXPECT_EQ(reading.err, "");
+        EXPECT_EQ(camera.getDeviceNode(), 3);
+    }
+    {
+        ExposedCamera camera(0);
+        const std::string path =
+            dir.write("threshold.yaml", "%YAML:1.0\n---\n" + node.substr(0, node.size() - 1) +
+                                            "\rThreshold: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n"
+                                            "   data: [ 15. ]\n");
+        const Reading reading = readWith(camera, false, path);
+        EXPECT_TRUE(reading.loaded);
+        EXPECT_EQ(reading.err, "");
+        EXPECT_EQ(camera.m_threshold, 15);
+    }
+    {
+        std::string text = calibrationText();
+        for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) text[at] = '\r';
+        ExposedCamera camera(0);
+        const Reading reading = readWith(camera, true, dir.write("cr.yaml", text));
+        EXPECT_TRUE(reading.loaded);
+        EXPECT_EQ(reading.err, "");
+        EXPECT_EQ(camera.getSerialNumber(), 7);
+        EXPECT_EQ(camera.getPosNumber(), 2);
+        EXPECT_EQ(camera.m_leftXi.at<double>(0), 1.2);
+        EXPECT_EQ(camera.m_rightIntrinsic.at<double>(1, 2), 400.0);
+        EXPECT_EQ(camera.m_translation.at<double>(0), 60.0);
+    }
+}
+
+// The largest honest file the readers take reads whole, and so do both readers' own files.
+TEST(YamlFileTest, LargestHonestFileReads)
 {
     const std::string text = largestYamlText();
     ASSERT_GT(text.size(), 60000u);
@@ -227,14 +320,15 @@ TEST(YamlFileTest, LargestHonestFileOpens)
     for (size_t at = text.find("\nMatrix"); at != std::string::npos; at = text.find("\nMatrix", at + 1)) ++keys;
     TempDir dir;
     const std::string path = dir.write("largest.yaml", text);
-    cv::FileStorage storage;
-    std::string why;
-    ASSERT_EQ(boundedOpen(path, storage, why), YamlFileRead::Opened) << why;
-    EXPECT_EQ(storage.root().size(), keys);
-    cv::Mat last;
-    storage["Matrix" + std::to_string(keys - 1)] >> last;
+    const std::vector<std::string> asked = {"Matrix0", "Matrix" + std::to_string(keys - 1)};
+    std::vector<YamlValue> values;
+    YamlRefusal refusal;
+    ASSERT_EQ(boundedRead(path, asked, values, refusal), YamlRead::Read) << refusal.reason;
+    ASSERT_EQ(values.size(), 2u);
+    const cv::Mat& last = values[1].matrix;
     ASSERT_EQ(last.size(), cv::Size(3, 3));
     EXPECT_EQ(last.at<double>(2, 2), 123.456789 + static_cast<double>(keys - 1));
+    EXPECT_EQ(values[0].matrix.at<double>(0, 0), 123.456789);
 
     const Reading config = readWith(false, dir.write("config.yaml", configText()));
     const Reading calibration = readWith(true, dir.write("calibration.yaml", calibrationText()));

@@ -2,7 +2,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "yaml_file.h"
+#include "yaml_reader.h"
 
 namespace {
 
