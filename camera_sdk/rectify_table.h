@@ -21,4 +21,19 @@ private:
     cv::Mat positions, cells;
 };
 
+// The tables of both cameras (left, right) in both geometries, with the half-image size they
+// were made for: the calibration follows the frame size, so tables of one size place every ray
+// of another wrongly. Tables made outside the camera are taken for any size.
+struct RectifyTableSet {
+    RectifyTable persp[2], longlat[2];
+    cv::Size source;
+    bool anySize = false;
+
+    bool complete() const
+    {
+        return !persp[0].empty() && !persp[1].empty() && !longlat[0].empty() && !longlat[1].empty();
+    }
+    bool fits(cv::Size half) const { return anySize || source == half; }
+};
+
 #endif

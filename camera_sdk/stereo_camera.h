@@ -163,12 +163,16 @@ protected:
     cv::Mat m_leftXi, m_leftRotation, m_leftIntrinsic, m_leftDistortion;
     cv::Mat m_rightXi, m_rightRotation, m_rightIntrinsic, m_rightDistortion;
     cv::Mat m_translation;
+    // Held while the nine matrices above are replaced, and while the capture thread copies them
+    // to make rectification tables for a new frame size.
+    mutable std::mutex m_calibMutex;
     cv::Mat m_rectCameraMatrix;
     cv::Mat m_perspMap[2][2];
     cv::Mat m_longlatMap[2][2];
-    // The tables above (left, right) in the form the remaps use; set by convertRectifyTables.
-    // Replaced under m_captureMutex; read by the getters only after a pair was published.
-    RectifyTable m_perspTable[2], m_longlatTable[2];
+    // The tables above in the form the remaps use; set by convertRectifyTables. The capture
+    // thread replaces them when the frame size changes: replaced under m_captureMutex, and
+    // the getters rectify with a copy taken under it.
+    RectifyTableSet m_tables;
     // All four tables are there; readable on any thread while the tables are replaced.
     std::atomic<bool> m_tablesReady{false};
     std::unique_ptr<SystemLog> m_log;
@@ -201,7 +205,9 @@ protected:
 
 private:
     struct RectifyTables;
-    void captureLoop(float scale, bool tablesBuilt);
+    struct RectifyRecipe;
+    struct CalibrationCopy;
+    void captureLoop(cv::Size raw, RectifyRecipe recipe);
     void computeLoop();
     struct MatchLanes;
     struct MatchLane;
@@ -209,16 +215,22 @@ private:
     void matchLane(MatchLanes& lanes);
     void matchAndPublish(MatchLanes& lanes, MatchLane& lane, MatchJob& job);
     void prepareDepthGeometry(DepthGeometry& geometry, int width) const;
-    // A positive rectified size and the whole calibration: what the tables are made from.
-    bool rectifyCalibrationComplete() const;
-    // The tables for the raw size of the given scale; false with one error line naming the
+    // The calibration's own copy, taken under m_calibMutex.
+    CalibrationCopy copyCalibration() const;
+    // The tables for frames of the given raw size; false with one error line naming the
     // rectified size when they cannot be made.
-    bool makeRectifyTables(float scale, const cv::Mat& perspective, RectifyTables& tables) const;
+    bool makeRectifyTables(cv::Size raw, const RectifyRecipe& recipe, const CalibrationCopy& calibration,
+                           RectifyTables& tables) const;
     // Takes the tables over as the camera's (the caller holds m_captureMutex).
     void installRectifyTables(RectifyTables&& tables);
-    // After the warm-up reads: a device that delivers another size than the one asked for is
-    // served at the size it delivers, with one line saying so.
-    void adoptDeliveredSize(cv::Size asked, float scale, bool tablesBuilt);
+    // Frames of another size than the one served (after the warm-up, or when another program
+    // switched the device's mode): the mask and the tables follow the delivered size, with one
+    // line saying so.
+    void serveFrameSize(cv::Size& served, cv::Size delivered, const RectifyRecipe& recipe);
+    // The next pair with a copy of the tables made for its size; false when no pair came (the
+    // outputs left as they were) or no tables fit it (the outputs emptied).
+    bool takeRectifiablePair(cv::Mat& first, cv::Mat& second, std::chrono::microseconds& timestamp,
+                             RectifyTableSet& tables, std::initializer_list<cv::Mat*> outputs);
     // Wait under the held lock for the next publication; false when its loop stopped first.
     bool waitCapturePublication(std::unique_lock<std::mutex>& lock);
     bool waitComputePublication(std::unique_lock<std::mutex>& lock);

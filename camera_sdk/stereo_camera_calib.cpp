@@ -57,6 +57,7 @@ bool StereoCamera::loadCalibParams(std::string file)
             // incomplete (or missing) file builds no tables from an older one: an absent value
             // empties its member, and so does one that cannot be used (yamlMatrix leaves the
             // output empty then). The two numbers stay.
+            std::lock_guard<std::mutex> lock(m_calibMutex);
             for (size_t k = 0; k < keyCount; ++k) {
                 const CalibShape& shape = *kCalibMatrixKeys[k].shape;
                 cv::Mat usable;
@@ -72,7 +73,10 @@ bool StereoCamera::loadCalibParams(std::string file)
             complain(file, refusal);
             return false;
         }
-        for (size_t k = 0; k < keyCount; ++k) this->*keys[k].member = usable.matrices[k];
+        {
+            std::lock_guard<std::mutex> lock(m_calibMutex);
+            for (size_t k = 0; k < keyCount; ++k) this->*keys[k].member = usable.matrices[k];
+        }
         m_serialNumber = usable.serialNumber;
         m_posNumber = usable.posNumber;
         return true;
@@ -116,6 +120,7 @@ bool StereoCamera::setCalibParams(std::vector<cv::Mat> params, bool right)
             return false;
         }
     }
+    std::lock_guard<std::mutex> lock(m_calibMutex);
     (right ? m_rightIntrinsic : m_leftIntrinsic) = taken[0];
     (right ? m_rightDistortion : m_leftDistortion) = taken[1];
     (right ? m_rightXi : m_leftXi) = taken[2];

@@ -24,14 +24,6 @@ thread_local PairScratch pairScratch;
 // pause keeps the loop from burning a core until it recovers or capture stops.
 constexpr useconds_t emptyReadBackoffUs = 2000;
 
-bool calibrationComplete(const cv::Mat* const (&matrices)[9])
-{
-    for (const cv::Mat* m : matrices) {
-        if (m->empty()) return false;
-    }
-    return true;
-}
-
 // The calibration describes the halves of a 1856 x 800 frame.
 float rawScale(cv::Size raw) { return static_cast<float>(raw.width) / 1856.0f; }
 
@@ -49,45 +41,73 @@ cv::Mat scaledCameraMatrix(const cv::Mat& intrinsic, float scale)
 // The float tables of both cameras in both geometries and the remap's form of each.
 struct StereoCamera::RectifyTables {
     cv::Mat persp[2][2], longlat[2][2];
-    RectifyTable perspTable[2], longlatTable[2];
+    RectifyTableSet set;
 };
 
-bool StereoCamera::rectifyCalibrationComplete() const
+// What the tables are made from besides the calibration, fixed by startCapture: the capture
+// thread makes them again from it when the frame size changes.
+struct StereoCamera::RectifyRecipe {
+    bool wanted = false;  // a rectified size and a whole calibration at the start
+    cv::Size rectSize;
+    cv::Mat perspective, longlat;
+};
+
+// The calibration as one thread's own: the caller may load or set another meanwhile.
+struct StereoCamera::CalibrationCopy {
+    cv::Mat xi[2], intrinsic[2], distortion[2], rotation[2], translation;
+
+    bool complete() const
+    {
+        for (int camera = 0; camera < 2; ++camera) {
+            if (xi[camera].empty() || intrinsic[camera].empty() || distortion[camera].empty() ||
+                rotation[camera].empty()) {
+                return false;
+            }
+        }
+        return !translation.empty();
+    }
+};
+
+StereoCamera::CalibrationCopy StereoCamera::copyCalibration() const
 {
-    const cv::Mat* const calibration[9] = {&m_leftXi,        &m_rightXi,        &m_leftRotation,
-                                           &m_rightRotation, &m_leftIntrinsic,  &m_rightIntrinsic,
-                                           &m_leftDistortion, &m_rightDistortion, &m_translation};
-    return m_rectFrameSize.width > 0 && m_rectFrameSize.height > 0 && calibrationComplete(calibration);
+    std::lock_guard<std::mutex> lock(m_calibMutex);
+    CalibrationCopy copy;
+    copy.xi[0] = m_leftXi.clone();
+    copy.xi[1] = m_rightXi.clone();
+    copy.intrinsic[0] = m_leftIntrinsic.clone();
+    copy.intrinsic[1] = m_rightIntrinsic.clone();
+    copy.distortion[0] = m_leftDistortion.clone();
+    copy.distortion[1] = m_rightDistortion.clone();
+    copy.rotation[0] = m_leftRotation.clone();
+    copy.rotation[1] = m_rightRotation.clone();
+    copy.translation = m_translation.clone();
+    return copy;
 }
 
-bool StereoCamera::makeRectifyTables(float scale, const cv::Mat& perspective, RectifyTables& tables) const
+bool StereoCamera::makeRectifyTables(cv::Size raw, const RectifyRecipe& recipe, const CalibrationCopy& calibration,
+                                     RectifyTables& tables) const
 {
+    const cv::Size rect = recipe.rectSize;
     try {
-        const cv::Mat intrinsic[2] = {scaledCameraMatrix(m_leftIntrinsic, scale),
-                                      scaledCameraMatrix(m_rightIntrinsic, scale)};
-        const cv::Mat* distortion[2] = {&m_leftDistortion, &m_rightDistortion};
-        const cv::Mat* rotation[2] = {&m_leftRotation, &m_rightRotation};
-        const double xi[2] = {m_leftXi.at<double>(0, 0), m_rightXi.at<double>(0, 0)};
-        const cv::Mat longlat = longlatCameraMatrix(m_rectFrameSize, m_longlatFov, m_lensFov);
+        const float scale = rawScale(raw);
         for (int camera = 0; camera < 2; ++camera) {
-            initRectifyMap(intrinsic[camera], *distortion[camera], *rotation[camera], perspective, xi[camera],
-                           xi[camera], m_rectFrameSize, 2, tables.persp[camera][0], tables.persp[camera][1]);
+            const cv::Mat intrinsic = scaledCameraMatrix(calibration.intrinsic[camera], scale);
+            const double xi = calibration.xi[camera].at<double>(0, 0);
+            initRectifyMap(intrinsic, calibration.distortion[camera], calibration.rotation[camera], recipe.perspective,
+                           xi, xi, rect, 2, tables.persp[camera][0], tables.persp[camera][1]);
+            initRectifyMap(intrinsic, calibration.distortion[camera], calibration.rotation[camera], recipe.longlat, xi,
+                           0, rect, 1, tables.longlat[camera][0], tables.longlat[camera][1]);
+            tables.set.persp[camera].set(tables.persp[camera][0], tables.persp[camera][1]);
+            tables.set.longlat[camera].set(tables.longlat[camera][0], tables.longlat[camera][1]);
         }
-        for (int camera = 0; camera < 2; ++camera) {
-            initRectifyMap(intrinsic[camera], *distortion[camera], *rotation[camera], longlat, xi[camera], 0,
-                           m_rectFrameSize, 1, tables.longlat[camera][0], tables.longlat[camera][1]);
-        }
-        for (int camera = 0; camera < 2; ++camera) {
-            tables.perspTable[camera].set(tables.persp[camera][0], tables.persp[camera][1]);
-            tables.longlatTable[camera].set(tables.longlat[camera][0], tables.longlat[camera][1]);
-        }
+        tables.set.source = cv::Size(raw.width >> 1, raw.height);
         return true;
     } catch (const std::exception&) {
         // Memory the machine would not give after all (an address-space limit, a machine
         // that filled up meanwhile): the size is refused like one that was known too large.
         tables = RectifyTables();
         m_log->runTimeError("Rectified frame size %dx%d refused: its rectification tables cannot be made!\n",
-                            m_rectFrameSize.width, m_rectFrameSize.height);
+                            rect.width, rect.height);
         return false;
     }
 }
@@ -99,11 +119,9 @@ void StereoCamera::installRectifyTables(RectifyTables&& tables)
             m_perspMap[camera][k] = tables.persp[camera][k];
             m_longlatMap[camera][k] = tables.longlat[camera][k];
         }
-        m_perspTable[camera] = std::move(tables.perspTable[camera]);
-        m_longlatTable[camera] = std::move(tables.longlatTable[camera]);
     }
-    m_tablesReady = !m_perspTable[0].empty() && !m_perspTable[1].empty() && !m_longlatTable[0].empty() &&
-                    !m_longlatTable[1].empty();
+    m_tables = std::move(tables.set);
+    m_tablesReady = m_tables.complete();
 }
 
 void StereoCamera::convertRectifyTables()
@@ -114,9 +132,10 @@ void StereoCamera::convertRectifyTables()
             tables.persp[camera][k] = m_perspMap[camera][k];
             tables.longlat[camera][k] = m_longlatMap[camera][k];
         }
-        tables.perspTable[camera].set(m_perspMap[camera][0], m_perspMap[camera][1]);
-        tables.longlatTable[camera].set(m_longlatMap[camera][0], m_longlatMap[camera][1]);
+        tables.set.persp[camera].set(m_perspMap[camera][0], m_perspMap[camera][1]);
+        tables.set.longlat[camera].set(m_longlatMap[camera][0], m_longlatMap[camera][1]);
     }
+    tables.set.anySize = true;
     std::lock_guard<std::mutex> lock(m_captureMutex);
     installRectifyTables(std::move(tables));
 }
@@ -133,69 +152,86 @@ bool StereoCamera::startCapture(bool transmit, bool shareMemory)
     if (transmit) m_transmit = true;
     if (shareMemory) m_shareMemory = true;
 
-    const float scale = rawScale(m_rawFrameSize.load());
-    const bool buildTables = rectifyCalibrationComplete();
-    if (buildTables) {
+    const cv::Size raw = m_rawFrameSize.load();
+    const CalibrationCopy calibration = copyCalibration();
+    RectifyRecipe recipe;
+    recipe.wanted = m_rectFrameSize.width > 0 && m_rectFrameSize.height > 0 && calibration.complete();
+    if (recipe.wanted) {
         std::string refusal;
         if (!rectifyTablesFit(m_rectFrameSize, refusal)) {
             m_log->runTimeError("%s!\n", refusal.c_str());
             return false;
         }
-        const cv::Mat perspective = perspectiveCameraMatrix(m_rectFrameSize, m_hFov);
+        recipe.rectSize = m_rectFrameSize;
+        recipe.perspective = perspectiveCameraMatrix(m_rectFrameSize, m_hFov);
+        recipe.longlat = longlatCameraMatrix(m_rectFrameSize, m_longlatFov, m_lensFov);
         RectifyTables tables;
-        if (!makeRectifyTables(scale, perspective, tables)) return false;
-        m_rectCameraMatrix = perspective;
+        if (!makeRectifyTables(raw, recipe, calibration, tables)) return false;
+        // The caller may change the handed-out matrix in place; the capture thread keeps its own.
+        m_rectCameraMatrix = recipe.perspective.clone();
         std::lock_guard<std::mutex> lock(m_captureMutex);
         installRectifyTables(std::move(tables));
     }
     m_log->runTimeInfo("Initialize parameters OK!\n");
 
     m_captureRunning = true;
-    m_captureThread.reset(new std::thread(&StereoCamera::captureLoop, this, scale, buildTables));
+    m_captureThread.reset(new std::thread(&StereoCamera::captureLoop, this, raw, std::move(recipe)));
     return true;
 }
 
-void StereoCamera::adoptDeliveredSize(cv::Size asked, float scale, bool tablesBuilt)
+void StereoCamera::serveFrameSize(cv::Size& served, cv::Size delivered, const RectifyRecipe& recipe)
 {
-    const cv::Size delivered = m_rawFrameSize.load();
-    if (delivered == asked) return;
+    if (delivered == served) return;
     m_log->runTimeWarning("The device delivers %dx%d frames, not %dx%d: they are split, masked and rectified as "
                           "%dx%d frames.\n",
-                          delivered.width, delivered.height, asked.width, asked.height, delivered.width,
+                          delivered.width, delivered.height, served.width, served.height, delivered.width,
                           delivered.height);
-    const float deliveredScale = rawScale(delivered);
-    if (!tablesBuilt || deliveredScale == scale) return;
-    // The calibration follows the frame width; tables made for the asked width would place
-    // every ray wrongly. No getter uses the tables before the first pair is published.
+    storeRawFrameSize(delivered);
+    served = delivered;
+    if (!recipe.wanted) return;
+    // Made from the calibration as it stands now, which the caller may have loaded or set
+    // since the start; one that lacks a value makes no tables, and none of the old size stay.
     RectifyTables tables;
-    makeRectifyTables(deliveredScale, m_rectCameraMatrix, tables);
+    const CalibrationCopy calibration = copyCalibration();
+    if (calibration.complete()) {
+        makeRectifyTables(delivered, recipe, calibration, tables);
+    } else {
+        m_log->runTimeError("The calibration is incomplete: no rectification tables for %dx%d frames!\n",
+                            delivered.width, delivered.height);
+    }
     std::lock_guard<std::mutex> lock(m_captureMutex);
     installRectifyTables(std::move(tables));
 }
 
-void StereoCamera::captureLoop(float scale, bool tablesBuilt)
+void StereoCamera::captureLoop(cv::Size raw, RectifyRecipe recipe)
 {
     // A segment that cannot be set up (another owner's, too small) costs the export only:
     // the camera keeps capturing, and the program that hosts it keeps running.
     FrameShareSegment share;
     bool sharing = false, shareMisfitReported = false;
     if (m_shareMemory) {
-        const FrameShareSegment::Result opened = share.open(9000 + getPosNumber(), m_rawFrameSize.load(), scale);
+        const FrameShareSegment::Result opened = share.open(9000 + getPosNumber(), raw, rawScale(raw));
         if (opened == FrameShareSegment::Result::CreateFailed) m_log->runTimeError("share memory alloc create failed!\n");
         if (opened == FrameShareSegment::Result::AttachFailed) m_log->runTimeError("share memory shmat failed!\n");
         sharing = opened == FrameShareSegment::Result::Ok;
     }
 
-    const cv::Size asked = m_rawFrameSize.load();
+    // The size the mask and the tables are made for.
+    cv::Size served = raw, delivered = raw;
     cv::Mat frame;
     if (m_capture) {
-        for (int i = 0; i < 10; ++i) {
+        // A stop ends the warm-up too: a device that delivers nothing holds each read for the
+        // driver's whole wait.
+        for (int i = 0; i < 10 && m_opened; ++i) {
             m_capture->read(frame);
             // The mask's radius follows the size the device really delivers.
-            if (!frame.empty()) storeRawFrameSize(frame.size());
+            if (!frame.empty()) {
+                delivered = frame.size();
+                storeRawFrameSize(delivered);
+            }
         }
     }
-    adoptDeliveredSize(asked, scale, tablesBuilt);
+    if (m_opened) serveFrameSize(served, delivered, recipe);
     m_log->runTimeInfo("Start capture ...\n");
     usleep(50 * 1000);
     if (m_transmit && m_transmode != -1) openStream();
@@ -211,6 +247,8 @@ void StereoCamera::captureLoop(float scale, bool tablesBuilt)
             usleep(emptyReadBackoffUs);
             continue;
         }
+        // Another program may switch the device's mode at any time.
+        serveFrameSize(served, frame.size(), recipe);
         cv::Mat left = halves.take(), right = halves.take();
         if (!splitRawFrame(frame, m_fisheyeRadius, colour, left, right)) {
             // One line per change of kind, not one per frame.
@@ -328,23 +366,42 @@ bool StereoCamera::tablesMissing(std::initializer_list<cv::Mat*> outputs)
     return true;
 }
 
+bool StereoCamera::takeRectifiablePair(cv::Mat& first, cv::Mat& second, std::chrono::microseconds& timestamp,
+                                       RectifyTableSet& tables, std::initializer_list<cv::Mat*> outputs)
+{
+    // Tables for a new frame size are installed before the first pair of that size is
+    // published, so a pair that does not fit the tables is older than them and the next one
+    // fits; a device switched again and again gets a few tries, then the call fails.
+    for (int tries = 0; tries < 3; ++tries) {
+        if (tablesMissing(outputs)) return false;
+        if (!getStereoFrame(first, second, timestamp)) return false;
+        {
+            std::lock_guard<std::mutex> lock(m_captureMutex);
+            tables = m_tables;
+        }
+        if (tables.complete() && tables.fits(first.size())) return true;
+    }
+    for (cv::Mat* output : outputs) output->release();
+    return false;
+}
+
 bool StereoCamera::getRectStereoFrame(cv::Mat& left, cv::Mat& right, cv::Mat& rectFirst,
                                       std::chrono::microseconds& timestamp)
 {
-    if (tablesMissing({&left, &right, &rectFirst})) return false;
     cv::Mat& first = pairScratch.first;
     cv::Mat& second = pairScratch.second;
-    if (!getStereoFrame(first, second, timestamp)) return false;
+    RectifyTableSet tables;
+    if (!takeRectifiablePair(first, second, timestamp, tables, {&left, &right, &rectFirst})) return false;
     // Each output is the caller's own: written in place only where the caller alone holds
     // its buffer, so nothing a caller kept of an earlier pair changes.
-    m_perspTable[0].apply(first, rectFirst);
+    tables.persp[0].apply(first, rectFirst);
     if (m_depthmode == 2) {
         // The same table on the same image: the first output equals the third.
         copyToOwnBuffer(rectFirst, left);
-        m_perspTable[1].apply(second, right);
+        tables.persp[1].apply(second, right);
     } else {
-        m_longlatTable[0].apply(first, left);
-        m_longlatTable[1].apply(second, right);
+        tables.longlat[0].apply(first, left);
+        tables.longlat[1].apply(second, right);
     }
     return !left.empty() && !right.empty() && !rectFirst.empty();
 }
@@ -357,13 +414,13 @@ bool StereoCamera::getRectStereoFrame(cv::Mat& left, cv::Mat& right, cv::Mat& re
 
 bool StereoCamera::getRectStereoFrame(cv::Mat& left, cv::Mat& right)
 {
-    if (tablesMissing({&left, &right})) return false;
     cv::Mat& first = pairScratch.first;
     cv::Mat& second = pairScratch.second;
     std::chrono::microseconds timestamp(0);
-    if (!getStereoFrame(first, second, timestamp)) return false;
-    m_perspTable[0].apply(first, left);
-    m_perspTable[1].apply(second, right);
+    RectifyTableSet tables;
+    if (!takeRectifiablePair(first, second, timestamp, tables, {&left, &right})) return false;
+    tables.persp[0].apply(first, left);
+    tables.persp[1].apply(second, right);
     if (m_transmit && m_transmode == 2) writeStream(right);
     if (m_transmit && m_transmode == 3) {
         cv::Mat joined;

@@ -120,6 +120,12 @@ uint64_t UmockdevCamera::framesDelivered(int camera)
     return nodes.at(static_cast<size_t>(camera))->capture->framesDelivered();
 }
 
+uint64_t UmockdevCamera::dequeuesAsked(int camera)
+{
+    std::lock_guard<std::mutex> hold(models);
+    return nodes.at(static_cast<size_t>(camera))->capture->dequeuesAsked();
+}
+
 void UmockdevCamera::stallFrames()
 {
     std::lock_guard<std::mutex> hold(models);

@@ -50,6 +50,8 @@ public:
     std::unique_lock<std::mutex> lockModels() { return std::unique_lock<std::mutex>(models); }
     // Frames the camera has delivered.
     uint64_t framesDelivered(int camera);
+    // Dequeues the camera's client asked for, frames or not.
+    uint64_t dequeuesAsked(int camera);
 
     // From now on every camera answers every call but sends no frame, as a stalled stream.
     void stallFrames();

@@ -219,6 +219,7 @@ int V4l2CaptureModel::dequeueBuffer(void* arg)
     auto* buffer = static_cast<v4l2_buffer*>(arg);
     if (buffer->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || !streaming)
         return EINVAL;
+    ++dequeues;
     if (queueOrder.empty())
         return EAGAIN;
     if (stalled) {

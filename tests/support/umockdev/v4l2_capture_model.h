@@ -26,6 +26,9 @@ public:
     int handle(unsigned long request, void* arg);
 
     uint64_t framesDelivered() const { return sequence; }
+    // Dequeues the client asked for, answered with a frame or not: a client waiting on a
+    // stalled stream keeps asking.
+    uint64_t dequeuesAsked() const { return dequeues; }
 
     // From now on the stream sends nothing while every call still answers, as when the camera
     // stops delivering: a dequeue finds no frame and fails with EAGAIN after the time the
@@ -57,6 +60,7 @@ private:
     bool streaming = false;
     bool stalled = false;
     uint64_t sequence = 0;
+    uint64_t dequeues = 0;
     std::chrono::steady_clock::time_point nextFrameDue;
     cv::Mat bgr;
     std::vector<uint8_t> yuyv;
