@@ -10,18 +10,37 @@
 
 bool holdsCalibration(const std::vector<uint8_t>& bytes)
 {
+    std::string why;
+    return holdsCalibration(bytes, why);
+}
+
+bool holdsCalibration(const std::vector<uint8_t>& bytes, std::string& why)
+{
     // Read as the camera's loader reads the block, by the same rules: a block that holds a
     // calibration is one the camera loads.
     try {
         cv::FileStorage fs;
-        std::string why;
-        if (openYamlText(std::string(bytes.begin(), bytes.end()), fs, why) != YamlFileRead::Opened) return false;
+        std::string textProblem;
+        switch (openYamlText(std::string(bytes.begin(), bytes.end()), fs, textProblem)) {
+        case YamlFileRead::Opened:
+            break;
+        case YamlFileRead::Missing:
+            why = "the file holds no text";
+            return false;
+        case YamlFileRead::Refused:
+            why = "the file " + textProblem;
+            return false;
+        }
+        const CalibValues values = readCalibValues(fs);
         UsableCalib usable;
         const char* badKey = nullptr;
         std::string expected;
-        return usableCalib(readCalibValues(fs), usable, badKey, expected);
+        if (usableCalib(values, usable, badKey, expected)) return true;
+        why = std::string("the value ") + badKey + (values.has(badKey) ? " must be " + expected : " is missing");
+        return false;
     } catch (...) {
         // OpenCV's reader throws more than cv::Exception on malformed input.
+        why = "the file is not one OpenCV's YAML reader can read";
         return false;
     }
 }

@@ -35,6 +35,8 @@ struct CalibValues {
     cv::Mat serialNumber, posNumber;
     cv::Mat matrices[kCalibMatrixCount];
     bool complete() const;
+    // Whether the file has a value for one of the eleven keys.
+    bool has(const std::string& key) const;
 };
 
 // Reads the values of an opened file; throws what OpenCV's reader throws on a node that is
