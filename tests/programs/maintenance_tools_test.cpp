@@ -302,7 +302,10 @@ TEST_F(MaintenanceTool, NoUpdateWhenNoFolderTakesACopy)
 // read stops the update before anything is erased, and the calibration stays in the flash.
 struct UnreadableBlockCase {
     const char* name;
-    int from, to;  // the reads of the block's first chunk that fail (1: the camera object's, 2: the update's)
+    // The reads of the block's first chunk that fail: 1 the camera object's, 2 the update's
+    // before the download, 3 the download's read-back of what it wrote there, 4 the read of
+    // the camera found again after the download.
+    int from, to;
     bool updated;
 };
 
@@ -344,6 +347,7 @@ TEST_P(UnreadableBlock, NeverTakenAsBlank)
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnreadableBlock,
                          ::testing::Values(UnreadableBlockCase{"FailingOnceIsReadAgain", 2, 2, true},
+                                           UnreadableBlockCase{"FailingOnceAfterTheDownloadIsReadAgain", 4, 4, true},
                                            UnreadableBlockCase{"FailingTwiceStopsTheUpdate", 2, 3, false},
                                            UnreadableBlockCase{"FailingAlwaysStopsTheUpdate", 2, 1 << 30, false}),
                          [](const ::testing::TestParamInfo<UnreadableBlockCase>& info) {
