@@ -318,10 +318,10 @@ TEST_F(Update, ImageCheckNamesEachRefusalWithoutTouchingTheCamera)
         EXPECT_EQ(Camera_Check_Firmware(point, c.image.data(), static_cast<uint32_t>(c.image.size()), &reason),
                   c.status);
         EXPECT_EQ(reason, c.reason);
+        EXPECT_TRUE(camera.chip.trace().entries().empty()) << "the check asks the camera nothing";
         if (c.status != 0) {
             EXPECT_EQ(Updata(c.image), c.status) << "the update refuses it alike";
             EXPECT_EQ(Sends(camera.chip), 0u) << "refused before anything is sent";
         }
-        EXPECT_EQ(Sends(camera.chip), 0u);
     }
 }
