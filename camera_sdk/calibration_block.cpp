@@ -7,16 +7,28 @@
 
 bool holdsCalibration(const std::vector<uint8_t>& bytes)
 {
+    std::string why;
+    return holdsCalibration(bytes, why);
+}
+
+bool holdsCalibration(const std::vector<uint8_t>& bytes, std::string& why)
+{
     // Read as the camera's loader reads the block, by the same rules: a block that holds a
     // calibration is one the camera loads.
     try {
         CalibValues values;
         YamlRefusal refusal;
         UsableCalib usable;
-        return readCalibText(std::string(bytes.begin(), bytes.end()), values, refusal) == YamlRead::Read &&
-               usableCalib(values, usable, refusal);
+        if (readCalibText(std::string(bytes.begin(), bytes.end()), values, refusal) == YamlRead::Refused) {
+            why = refusal.place.line == 0 ? "the file " + refusal.reason : yamlRefusalWhy(refusal);
+            return false;
+        }
+        if (usableCalib(values, usable, refusal)) return true;
+        why = values.has(refusal.key) ? yamlRefusalWhy(refusal) : "the value " + refusal.key + " is missing";
+        return false;
     } catch (...) {
         // Only an allocation can fail here.
+        why = "there is not memory enough to read it";
         return false;
     }
 }

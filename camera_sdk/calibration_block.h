@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The calibration block in the camera's flash: customer piece 0, the text of a calibration
@@ -14,6 +15,11 @@ constexpr size_t kCalibrationBlockSize = 4096;
 // calibration the camera loads: text its reader takes, with every value present and usable
 // by the loader's rules.
 bool holdsCalibration(const std::vector<uint8_t>& bytes);
+
+// The same; when the bytes hold none, why names the problem as the loader finds it: the text's
+// (with its line and column where the YAML reader gives them), or the value that is missing or
+// cannot be used.
+bool holdsCalibration(const std::vector<uint8_t>& bytes, std::string& why);
 
 // Whether a block read from the flash is erased (every byte 0xFF) or empty (every byte 0):
 // anything else may be the camera's calibration, even one its loader would not take.

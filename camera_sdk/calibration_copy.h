@@ -11,9 +11,10 @@
 // The file is made beside the firmware file, or in the working directory when that folder
 // takes no new file. It is named after the camera's serial number, "calibration_SERIAL.yaml",
 // with ".1", ".2", ... before the extension when that name is taken: an older copy is never
-// overwritten. It holds the block as read, flushed to the medium. The path of the file, or an
-// empty text when none could be written.
+// overwritten. A serial number too long for a file name is cut. The file holds the block as
+// read, flushed to the medium. The path of the file, or an empty text when none could be
+// written, with the reason for each folder tried in why.
 std::string saveCalibrationCopy(const std::string& firmwarePath, const std::string& serialNumber,
-                                const std::vector<uint8_t>& block);
+                                const std::vector<uint8_t>& block, std::string& why);
 
 #endif

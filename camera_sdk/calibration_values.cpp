@@ -36,6 +36,15 @@ bool CalibValues::complete() const
     return all;
 }
 
+bool CalibValues::has(const std::string& key) const
+{
+    if (key == "SerialNumber") return !serialNumber.empty();
+    if (key == "PositonNumber") return !posNumber.empty();
+    for (size_t k = 0; k < kCalibMatrixCount; ++k)
+        if (key == kCalibMatrixKeys[k].key) return !matrices[k].empty();
+    return false;
+}
+
 namespace {
 
 const std::vector<std::string>& calibReadKeys()

@@ -39,6 +39,8 @@ struct CalibValues {
     YamlPlace serialPlace, posPlace;
     YamlPlace matrixPlaces[kCalibMatrixCount];
     bool complete() const;
+    // Whether the file has a value for one of the eleven keys.
+    bool has(const std::string& key) const;
 };
 
 // Reads the values of a calibration file, or of the text of a calibration block. Refused for

@@ -48,13 +48,21 @@ bool readBlock(pDevice_Point point, std::vector<uint8_t>& block)
     return Camera_Flash_R_Api(point, kCalibrationPiece, block.data()) == 0;
 }
 
+// The reads an update decides on. A read that fails says nothing about what the block holds,
+// least of all that it is blank; a transfer may fail once for a passing cause (a stalled
+// request), so the read is made once more before the block counts as unreadable.
+bool readBlockForUpdate(pDevice_Point point, std::vector<uint8_t>& block)
+{
+    return readBlock(point, block) || readBlock(point, block);
+}
+
 // Writes the block and reads it back: a flash that did not take every byte is a failure.
 bool writeBlock(pDevice_Point point, std::vector<uint8_t> block)
 {
     if (Camera_Flash_W_Api(point, kCalibrationPiece, block.data()) != 0)
         return false;
     std::vector<uint8_t> readBack;
-    return readBlock(point, readBack) && readBack == block;
+    return readBlockForUpdate(point, readBack) && readBack == block;
 }
 
 // After a download, on the camera found again at its USB location. The download rewrites the
@@ -69,7 +77,7 @@ public:
     {
         std::vector<uint8_t> now;
         sendAccessCode(point, AccessCode::Read);
-        if (!readBlock(point, now))
+        if (!readBlockForUpdate(point, now))
             outcome = Outcome::Failed;
         else if (!blankBlock(now))
             outcome = Outcome::FromImage;
@@ -169,29 +177,45 @@ bool UpdateFirmware::run(pDevice_Point point, const info_camera_os& info)
 {
     std::vector<uint8_t> image;
     size_t size = 0;
-    const FileRead read = readRegularFile(path, kLargestFirmwareImage, image, size);
+    std::string why;
+    const FileRead read = readRegularFile(path, kLargestFirmwareImage, image, size, &why);
     if (read == FileRead::TooLarge) {
         printf("%s has %lu bytes, more than the %lu bytes of the largest firmware image a camera takes\n",
                path.c_str(), static_cast<unsigned long>(size), static_cast<unsigned long>(kLargestFirmwareImage));
         return false;
     }
     if (read != FileRead::Done) {
-        printf("Open firmware file: %s failed\n", path.c_str());
+        printf("Open firmware file: %s failed\n%s: %s\n", path.c_str(), path.c_str(), why.c_str());
         return false;
     }
     printf("Binary file : [%s] %lu bytes (%.1f KB) has been read\n", path.c_str(), static_cast<unsigned long>(size),
            static_cast<double>(size) / 1024.0);
 
+    // The update's own tests of the image come first: an image it refuses leaves the camera,
+    // and the folders, as they were.
+    const char* refusal = "";
+    if (Camera_Check_Firmware(point, image.data(), static_cast<uint32_t>(size), &refusal) != 0) {
+        printf("The camera does not take the image: %s\n", refusal);
+        printf("failed!\n");
+        return false;
+    }
+
     // The download rewrites the area that holds the calibration block: keep it to put it back.
     // Whatever the block held is kept, not only what the loader takes: the factory's
-    // calibration may be one a later loader reads, and losing it cannot be undone.
+    // calibration may be one a later loader reads, and losing it cannot be undone. A block
+    // that cannot be read may hold it all the same, so nothing is erased then.
     std::vector<uint8_t> kept;
     sendAccessCode(point, AccessCode::Read);
-    const bool keep = readBlock(point, kept) && !blankBlock(kept);
+    if (!readBlockForUpdate(point, kept)) {
+        printf("The calibration block cannot be read from the flash; the firmware is not updated.\n");
+        return false;
+    }
+    const bool keep = !blankBlock(kept);
     if (keep) {
-        const std::string copy = saveCalibrationCopy(path, serialNumberOf(point), kept);
+        const std::string copy = saveCalibrationCopy(path, serialNumberOf(point), kept, why);
         if (copy.empty()) {
-            printf("The calibration parameters cannot be saved to a file; the firmware is not updated.\n");
+            printf("The calibration parameters cannot be saved to a file (%s); the firmware is not updated.\n",
+                   why.c_str());
             return false;
         }
         printf("Calibration parameters saved to %s\n", copy.c_str());
@@ -209,7 +233,8 @@ bool WriteCalibration::run(pDevice_Point point, const info_camera_os&)
 {
     std::vector<uint8_t> file;
     size_t size = 0;
-    const FileRead read = readRegularFile(path, kCalibrationBlockSize, file, size);
+    std::string why;
+    const FileRead read = readRegularFile(path, kCalibrationBlockSize, file, size, &why);
     // Refused before the flash is touched: a cut calibration, or a file that is none, would
     // leave the camera without a loadable calibration.
     if (read == FileRead::TooLarge) {
@@ -218,11 +243,11 @@ bool WriteCalibration::run(pDevice_Point point, const info_camera_os&)
         return false;
     }
     if (read != FileRead::Done) {
-        printf("Open %s failed\n", path.c_str());
+        printf("Open %s failed\n%s: %s\n", path.c_str(), path.c_str(), why.c_str());
         return false;
     }
-    if (!holdsCalibration(file)) {
-        printf("%s holds no calibration parameters\n", path.c_str());
+    if (!holdsCalibration(file, why)) {
+        printf("%s holds no calibration parameters: %s\n", path.c_str(), why.c_str());
         return false;
     }
     printf("Binary file: [%s] %lu bytes (%.1f KB) has been loaded.\n", path.c_str(), static_cast<unsigned long>(size),

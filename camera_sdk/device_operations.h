@@ -47,9 +47,11 @@ public:
     bool run(pDevice_Point point, const info_camera_os& info) override;
 };
 
-// Downloads a firmware image file (at most the largest image a chip takes). A calibration
-// block the flash held is first saved to a file; where the download left the block blank, it
-// is written back. Signals are held from the download to the end of the write-back.
+// Downloads a firmware image file (at most the largest image a chip takes) that passes the
+// update's tests of it. A calibration block the flash held is first saved to a file; where the
+// download left the block blank, it is written back. A block that cannot be read (tried twice)
+// stops the update before the download. Signals are held from the download to the end of the
+// write-back.
 class UpdateFirmware : public DeviceOperation {
 public:
     explicit UpdateFirmware(std::string path) : path(std::move(path)) {}

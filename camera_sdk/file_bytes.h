@@ -15,8 +15,10 @@ enum class FileRead {
 };
 
 // Reads a whole regular file. A FIFO, device or directory is refused without blocking on it;
-// size holds the file's size once it is known.
-FileRead readRegularFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, size_t& size);
+// size holds the file's size once it is known. When why is given, a file that cannot be
+// opened or read puts the reason there ("No such file or directory", "Is a FIFO", ...).
+FileRead readRegularFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, size_t& size,
+                         std::string* why = nullptr);
 
 // Writes all bytes to a descriptor; false on the first failed write.
 bool writeAll(int fd, const uint8_t* data, size_t size);

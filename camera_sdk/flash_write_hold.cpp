@@ -1,6 +1,7 @@
 #include "flash_write_hold.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -58,6 +59,9 @@ int FlashWriteHold::release()
 
 void actOnHeldSignal(int signal)
 {
+    // To the process, not to the writing thread: the program may block the signal on that
+    // thread and take it on another (its main thread, say), and a signal raised on a thread
+    // that blocks it waits there for ever.
     if (signal != 0)
-        raise(signal);
+        kill(getpid(), signal);
 }

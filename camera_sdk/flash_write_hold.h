@@ -29,7 +29,8 @@ private:
     bool replaced[kCount] = {};
 };
 
-// Acts on a signal a hold gave (0: none) as it would have been acted on when it came.
+// Acts on a signal a hold gave (0: none) as it would have been acted on when it came: sends it
+// to the process, where any thread that does not block it takes it.
 void actOnHeldSignal(int signal);
 
 #endif

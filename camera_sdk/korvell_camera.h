@@ -32,9 +32,11 @@ public:
 
     // Loads the calibration block of the camera's flash into this object.
     bool loadInternalCalibParams();
-    // Downloads a firmware image file into the camera. A calibration the flash holds is saved
-    // to a file first, and written back where the image leaves its block blank. Signals that
-    // would end the process are held while the flash is written and acted on afterwards.
+    // Downloads a firmware image file into the camera. An image the update refuses is refused
+    // before anything is saved or written. A calibration the flash holds is saved to a file
+    // first, and written back where the image leaves its block blank; a block that cannot be
+    // read stops the update before anything is erased. Signals that would end the process are
+    // held while the flash is written and sent to the process afterwards.
     bool updateFirmware(std::string path);
     // Writes a calibration file (at most 4096 bytes) into the camera's calibration block,
     // signals held as above.

@@ -20,6 +20,10 @@ struct YamlRefusal {
     std::string reason;
 };
 
+// The place, the key and the reason of a refusal that has a place, without the file:
+//   "line 3, column 13: DeviceNode is not an opencv-matrix"
+std::string yamlRefusalWhy(const YamlRefusal& refusal);
+
 // The one line that says so, without a line end:
 //   "Configuration file F is not a regular file!"
 //   "Configuration file F, line 3, column 13: DeviceNode is not an opencv-matrix!"

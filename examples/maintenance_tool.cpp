@@ -1,6 +1,8 @@
 #include "maintenance_tool.h"
 
+#include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -27,6 +29,23 @@ const char* signalName(int signal)
     }
 }
 
+// Ends the tool as the signal would have ended it had it not been held: a shell that runs the
+// tool in a script sees the interrupt and stops the script, where an exit with 128 + the
+// signal's number would look to it like a tool that handled the signal and let it go on.
+void endBySignal(int signal)
+{
+    std::fflush(nullptr);
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    sigaction(signal, &defaultAction, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    kill(getpid(), signal);
+}
+
 }  // namespace
 
 int runMaintenanceTool(int argc, char** argv, const char* usage,
@@ -49,6 +68,8 @@ int runMaintenanceTool(int argc, char** argv, const char* usage,
     if (report.heldSignal != 0) {
         std::fprintf(stderr, "%s: %s came while the flash was written; the update was completed first.\n", argv[0],
                      signalName(report.heldSignal));
+        endBySignal(report.heldSignal);
+        // Not reached while the signal ends the process; the status a shell shows for it.
         return 128 + report.heldSignal;
     }
     if (!report.cameraAtNode) {

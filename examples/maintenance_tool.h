@@ -12,7 +12,7 @@ struct MaintenanceReport;
 // from the node and returns 0 when it reports success, 1 when it reports failure or no camera
 // has the node ("No camera at /dev/videoN" on standard error). A signal held while the flash
 // was written ends the tool after the write: a line says the update was completed first, and
-// the status is 128 + the signal's number.
+// the tool then ends by that signal at its default action (a shell shows 128 + its number).
 int runMaintenanceTool(int argc, char** argv, const char* usage,
                        bool (*update)(KorvellCamera& camera, const std::string& path, MaintenanceReport& report));
 

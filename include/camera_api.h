@@ -131,6 +131,11 @@ void* Camera_Customer_Api(pDevice_Point pMes, WORD type, BYTE* pVal, BYTE len);
 // Tests the image against the camera, switches the camera into its download mode as its
 // model needs, finds it again after it restarted and downloads the image.
 int32_t Camera_Updata(pDevice_Point pMes, uint8_t* FW, uint32_t SIZE, float* pf_Schedule);
+// The tests Camera_Updata makes of the image before it touches the camera (flash part, image
+// kind and customer marker, the chip and flash area of the camera's model), without touching
+// it: 0 when they pass, else the status Camera_Updata refuses the image with. When reason is
+// not null it receives a fixed text naming the refusal (empty when the tests pass).
+int32_t Camera_Check_Firmware(pDevice_Point pMes, uint8_t* FW, uint32_t SIZE, const char** reason);
 }
 
 // As Camera_UnInit.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/usb/video.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -49,6 +51,32 @@ protected:
     {
         auto hold = machine.camera().lockModels();
         machine.chip().faults().failAlways(match, EPIPE);
+    }
+    // The camera answers reads of the calibration block's first chunk as a stalled request
+    // (EPIPE), from its `from`th read on to its `to`th (1: the read made as the tool's camera
+    // object is made, 2: the next one).
+    void FailBlockReads(int from, int to)
+    {
+        auto hold = machine.camera().lockModels();
+        machine.chip().watchQueries([this, from, to, reads = 0](uint8_t unit, uint8_t selector, uint8_t query) mutable {
+            if (unit != 4 || selector != 15 || query != UVC_GET_CUR || !Addressed(kSpca2650CalibrationAddress))
+                return;
+            ++reads;
+            if (reads >= from && reads <= to) machine.chip().faults().failNext({4, 15, UVC_GET_CUR}, {EPIPE});
+        });
+    }
+    // Whether the query about to be answered reads the memory chunk at address: the host set
+    // the address (selector 14) and asked for the chunk's length (selector 15) just before.
+    bool Addressed(uint32_t address)
+    {
+        const std::vector<TraceEntry>& entries = machine.chip().trace().entries();
+        if (entries.size() < 2) return false;
+        const TraceEntry& length = entries[entries.size() - 1];
+        const TraceEntry& set = entries[entries.size() - 2];
+        if (length.unit != 4 || length.selector != 15 || length.query != UVC_GET_LEN) return false;
+        if (set.unit != 4 || set.selector != 14 || set.query != UVC_SET_CUR || set.bytes.size() != 4) return false;
+        return (set.bytes[0] | set.bytes[1] << 8 | set.bytes[2] << 16 | static_cast<uint32_t>(set.bytes[3]) << 24) ==
+               address;
     }
     // A 2650 image the camera takes, carrying block at the calibration block's place.
     static firmware_images::FirmwareBytes ImageWithBlock(const std::vector<uint8_t>& block)

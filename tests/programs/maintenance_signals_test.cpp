@@ -1,7 +1,7 @@
 // Signals that would end a maintenance tool while it writes the camera's flash: each is held
 // until the write has ended, so the camera keeps a whole firmware and its calibration; the
-// tool then says so and ends with 128 + the signal's number. A closed output pipe is one of
-// them: the write to it fails, the tool goes on.
+// tool then says so and ends by that signal, so that a shell running it in a script stops
+// there. A closed output pipe is one of them: the write to it fails, the tool goes on.
 #include <signal.h>
 
 #include <atomic>
@@ -53,8 +53,8 @@ protected:
     {
         const int signal = GetParam().signal == 0 ? SIGPIPE : GetParam().signal;
         ASSERT_GE(seen, 1) << "the tool was interrupted";
-        ASSERT_TRUE(result.exited) << "ended by signal " << result.signal << "\n" << result.err;
-        EXPECT_EQ(result.status, 128 + signal);
+        ASSERT_FALSE(result.exited) << "exited with " << result.status << "\n" << result.err;
+        EXPECT_EQ(result.signal, signal);
         const char* names[] = {"", "SIGHUP", "SIGINT", "SIGQUIT", "", "", "", "", "", "", "", "", "", "SIGPIPE",
                                "", "SIGTERM"};
         const std::string line = programPath(program) + ": " + names[signal] +
@@ -113,6 +113,72 @@ TEST_P(ActsBeforeTheWrite, FirmwareUpdate)
     EXPECT_FALSE(result.exited) << "status " << result.status << "\n" << result.err;
     EXPECT_EQ(result.signal, GetParam().signal);
     EXPECT_TRUE(WholeFlash() == before) << "nothing was written";
+}
+
+// Ctrl-C during the first of two updates in a script: the terminal interrupts the shell and the
+// tool together. The tool completes its write and ends by the interrupt; a shell that waits for
+// its command before acting on an interrupt (bash) goes on only when the command ended
+// normally, as if it had handled the interrupt itself. Either way the second update never runs.
+TEST_F(MaintenanceTool, CtrlCStopsTheScriptAfterTheUpdate)
+{
+    const std::string path = writeRigCalibration(work.path(), 4242);
+    const std::string text = readFile(path);
+    for (const char* shell : {"bash", "sh"}) {
+        SCOPED_TRACE(shell);
+        std::atomic<int> seen{0};
+        // A session of its own, so that the interrupt reaches the shell's whole process group.
+        ProgramRun run("/usr/bin/setsid",
+                       {shell, "-c", "\"$0\" 0 \"$1\"; echo second; \"$0\" 0 \"$1\"", programPath("flash_calibration"), path},
+                       work.path());
+        {
+            auto hold = machine.camera().lockModels();
+            machine.chip().watchQueries([&](uint8_t unit, uint8_t selector, uint8_t query) {
+                if (unit == 4 && selector == 13 && query == 0x01 && ++seen == 1) ::kill(-run.processId(), SIGINT);
+            });
+        }
+        const ProgramResult result = run.wait(kEnd);
+        {
+            auto hold = machine.camera().lockModels();
+            machine.chip().watchQueries(nullptr);
+        }
+        ASSERT_EQ(seen, 1) << "one update wrote the flash\n" << result.out;
+        EXPECT_FALSE(result.exited) << "status " << result.status;
+        EXPECT_EQ(result.signal, SIGINT);
+        EXPECT_EQ(plainLines(result.out).find("second"), std::string::npos) << result.out;
+        std::vector<uint8_t> block(text.begin(), text.end());
+        block.resize(4096, 0);
+        EXPECT_EQ(Block(), block) << "the first update was completed";
+    }
+}
+
+// The camera class's own update, run on a worker thread of a program whose signals another
+// thread takes: a signal held during the write reaches the process once the write has ended,
+// whichever of its threads blocks it.
+TEST_F(MaintenanceTool, HeldSignalReachesTheProcessWhicheverThreadBlocksIt)
+{
+    const std::string path = writeRigCalibration(work.path(), 4242);
+    for (const char* mode : {"worker-blocks", "main-blocks"}) {
+        SCOPED_TRACE(mode);
+        std::atomic<int> seen{0};
+        ProgramRun run(THREADED_CALIBRATION_WRITE, {"0", path, mode}, work.path());
+        {
+            auto hold = machine.camera().lockModels();
+            machine.chip().watchQueries([&](uint8_t unit, uint8_t selector, uint8_t query) {
+                if (unit == 4 && selector == 13 && query == 0x01 && ++seen == 1) ::kill(run.processId(), SIGINT);
+            });
+        }
+        const ProgramResult result = run.wait(kEnd);
+        {
+            auto hold = machine.camera().lockModels();
+            machine.chip().watchQueries(nullptr);
+        }
+        ASSERT_EQ(seen, 1);
+        EXPECT_FALSE(result.exited) << "status " << result.status << "\n" << result.out;
+        EXPECT_EQ(result.signal, SIGINT);
+        EXPECT_EQ(plainLines(result.out).find("lived on"), std::string::npos) << result.out;
+        EXPECT_NE(plainLines(result.out).find("Start Updating CalibParams ...\ndone!\n"), std::string::npos)
+            << "the write ended before the signal acted\n" << result.out;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, HeldDuringFlashWrite, ::testing::ValuesIn(kInterruptions), caseName);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -244,15 +245,30 @@ TEST_F(MaintenanceTool, FirmwareFileLargerThanAnyImageIsRefused)
     EXPECT_TRUE(std::equal(before.begin(), before.end(), machine.flash().flash().bytes().begin()));
 }
 
-// A firmware file in a folder that takes no new file: the copy of the calibration block goes
-// to the working directory. (/proc/self/cmdline is a regular file no one can add a file
-// beside; as an image it is refused, after the copy was saved.)
+// Names calibration_KV0001.yaml and calibration_KV0001.1.yaml to .9999.yaml in the folder: no
+// further copy fits there.
+void fillWithCopies(const std::string& folder)
+{
+    for (int copy = 0; copy < 10000; ++copy) {
+        const std::string name = folder + "/calibration_KV0001" + (copy == 0 ? "" : "." + std::to_string(copy)) + ".yaml";
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0) << name;
+        ::close(fd);
+    }
+}
+
+// A firmware file in a folder that takes no new copy: the copy of the calibration block goes
+// to the working directory.
 TEST_F(MaintenanceTool, CalibrationCopyInTheWorkingDirectoryWhenTheImageFolderTakesNone)
 {
-    const ProgramResult result =
-        runProgram(programPath("flash_firmware"), {"0", "/proc/self/cmdline"}, work.path(), kEnd);
+    const std::string images = work.file("images");
+    ASSERT_EQ(::mkdir(images.c_str(), 0755), 0);
+    fillWithCopies(images);
+    const FirmwareBytes image = ImageWithBlock(filledBlock(0xFF));
+    const std::string path = WriteFile("images/firmware.bin", image);
+    const ProgramResult result = runProgram(programPath("flash_firmware"), {"0", path}, work.path(), kEnd);
     ASSERT_TRUE(result.exited);
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.status, 0) << result.out;
     EXPECT_NE(plainLines(result.out).find(std::string("Calibration parameters saved to ./") + calibrationCopyName() +
                                           "\n"),
               std::string::npos)
@@ -260,4 +276,181 @@ TEST_F(MaintenanceTool, CalibrationCopyInTheWorkingDirectoryWhenTheImageFolderTa
     const std::vector<uint8_t> rig = rigCalibrationBlock();
     EXPECT_EQ(readFile(work.file(calibrationCopyName())), std::string(rig.begin(), rig.end()));
     EXPECT_EQ(Block(), rig);
+}
+
+// No folder takes a copy of the calibration block: the line says why for each, the update does
+// not start, and the tool ends 1.
+TEST_F(MaintenanceTool, NoUpdateWhenNoFolderTakesACopy)
+{
+    const std::string images = work.file("images");
+    ASSERT_EQ(::mkdir(images.c_str(), 0755), 0);
+    fillWithCopies(images);
+    fillWithCopies(work.path());
+    const std::string path = WriteFile("images/firmware.bin", ImageWithBlock(filledBlock(0xFF)));
+    const std::vector<uint8_t> before = WholeFlash();
+    const ProgramResult result = runProgram(programPath("flash_firmware"), {"0", path}, work.path(), kEnd);
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(plainLines(result.out), readLine(path, 0x34001) + "The calibration parameters cannot be saved to a file (" +
+                                          images + ": 10000 older copies are there already; .: 10000 older copies "
+                                                   "are there already); the firmware is not updated.\n");
+    EXPECT_TRUE(WholeFlash() == before) << "the flash is untouched";
+}
+
+// A calibration block that cannot be read before the download is not taken for a blank one:
+// a read that fails once is made again and the update goes on; a block that still cannot be
+// read stops the update before anything is erased, and the calibration stays in the flash.
+struct UnreadableBlockCase {
+    const char* name;
+    // The reads of the block's first chunk that fail: 1 the camera object's, 2 the update's
+    // before the download, 3 the download's read-back of what it wrote there, 4 the read of
+    // the camera found again after the download.
+    int from, to;
+    bool updated;
+};
+
+void PrintTo(const UnreadableBlockCase& c, std::ostream* out) { *out << c.name; }
+
+class UnreadableBlock : public MaintenanceTool, public ::testing::WithParamInterface<UnreadableBlockCase> {};
+
+TEST_P(UnreadableBlock, NeverTakenAsBlank)
+{
+    const UnreadableBlockCase& c = GetParam();
+    const FirmwareBytes image = ImageWithBlock(filledBlock(0xFF));
+    const std::string path = WriteFile("firmware.bin", image);
+    const std::vector<uint8_t> before = WholeFlash();
+    FailBlockReads(c.from, c.to);
+    const ProgramResult result = runProgram(programPath("flash_firmware"), {"0", path}, work.path(), kEnd);
+    {
+        auto hold = machine.camera().lockModels();
+        machine.chip().watchQueries(nullptr);
+    }
+    ASSERT_TRUE(result.exited);
+    const std::vector<uint8_t> rig = rigCalibrationBlock();
+    const std::string out = plainLines(result.out);
+    if (c.updated) {
+        EXPECT_EQ(result.status, 0) << result.out;
+        EXPECT_EQ(out, readLine(path, image.size()) + "Calibration parameters saved to " +
+                           work.file(calibrationCopyName()) +
+                           "\nStart Updating Firmware ...\ndone!\nCalibration parameters written back to the flash.\n");
+        EXPECT_EQ(Block(), rig) << "the calibration was kept";
+        EXPECT_EQ(readFile(work.file(calibrationCopyName())), std::string(rig.begin(), rig.end()));
+        return;
+    }
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(out.substr(out.find("Binary file :")),
+              readLine(path, image.size()) +
+                  "The calibration block cannot be read from the flash; the firmware is not updated.\n");
+    EXPECT_TRUE(WholeFlash() == before) << "the flash, the calibration included, byte for byte";
+    EXPECT_EQ(::access(work.file(calibrationCopyName()).c_str(), F_OK), -1) << "no copy of an unread block";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnreadableBlock,
+                         ::testing::Values(UnreadableBlockCase{"FailingOnceIsReadAgain", 2, 2, true},
+                                           UnreadableBlockCase{"FailingOnceAfterTheDownloadIsReadAgain", 4, 4, true},
+                                           UnreadableBlockCase{"FailingTwiceStopsTheUpdate", 2, 3, false},
+                                           UnreadableBlockCase{"FailingAlwaysStopsTheUpdate", 2, 1 << 30, false}),
+                         [](const ::testing::TestParamInfo<UnreadableBlockCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A file the update does not take is refused before anything is saved or written: one line
+// says why, then "failed!", and the tool ends 1.
+TEST_F(MaintenanceTool, RefusedImageLeavesNoCopyAndSaysWhy)
+{
+    std::vector<uint8_t> noise(100 * 1024);
+    uint32_t state = 12345;
+    for (uint8_t& byte : noise) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<uint8_t>(state >> 16);
+    }
+    const FirmwareBytes otherChip = firmware_images::image2610(0x10000);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    } files[] = {
+        {"empty.bin", {}, "the image is empty"},
+        {"noise.bin", noise, "the image carries no firmware signature a camera takes"},
+        {"image_2610.bin", std::vector<uint8_t>(otherChip.begin(), otherChip.end()),
+         "the image is for another chip than the camera's"},
+    };
+    const std::vector<uint8_t> before = WholeFlash();
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::string path = WriteFile(file.name, file.bytes);
+        const ProgramResult result = runProgram(programPath("flash_firmware"), {"0", path}, work.path(), kEnd);
+        ASSERT_TRUE(result.exited);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(plainLines(result.out), readLine(path, file.bytes.size()) +
+                                              "The camera does not take the image: " + file.reason + "\nfailed!\n");
+        EXPECT_EQ(::access(work.file(calibrationCopyName()).c_str(), F_OK), -1) << "no copy was saved";
+    }
+    EXPECT_TRUE(WholeFlash() == before) << "the flash is untouched";
+}
+
+// A firmware file that cannot be opened: the tool says why, without waiting on a FIFO.
+TEST_F(MaintenanceTool, UnopenableFirmwareFileSaysWhy)
+{
+    const std::string fifo = work.file("fifo.bin");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string loop = work.file("loop.bin");
+    ASSERT_EQ(::symlink(loop.c_str(), loop.c_str()), 0);
+    const struct {
+        std::string path;
+        const char* reason;
+    } files[] = {
+        {work.file("missing.bin"), "No such file or directory"},
+        {work.path(), "Is a directory"},
+        {loop, "Too many levels of symbolic links"},
+        {fifo, "Is a FIFO"},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.path);
+        const ProgramResult result = runProgram(programPath("flash_firmware"), {"0", file.path}, work.path(), kEnd);
+        ASSERT_TRUE(result.exited);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(plainLines(result.out),
+                  "Open firmware file: " + file.path + " failed\n" + file.path + ": " + file.reason + "\n");
+    }
+}
+
+// A calibration file the camera would not load: the tool names what is wrong with it, as the
+// camera's loader finds it, and the flash is untouched.
+TEST_F(MaintenanceTool, RefusedCalibrationFileSaysWhy)
+{
+    const std::string good = readFile(writeRigCalibration(work.path(), 11));
+    const auto without = [&good](const std::string& key) {
+        const size_t at = good.find(key + ":");
+        const size_t next = good.find("\n", good.find("data:", at));
+        return good.substr(0, at) + good.substr(next + 1);
+    };
+    const auto replaced = [&good](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        const char* reason;
+    } files[] = {
+        {"no_xi.yaml", without("LeftXi"), "the value LeftXi is missing"},
+        // The position number (0) is the first value of 0 in the file.
+        {"big_position.yaml", replaced("data: [ 0. ]", "data: [ 3.e+10 ]"),
+         "line 8, column 16: PositonNumber must be a finite number within the range of int"},
+        // A tab cannot indent YAML: the fourth line's first character.
+        {"tab.yaml", "%YAML:1.0\n---\nSerialNumber: 1\n\tPositonNumber: 2\n",
+         "line 4, column 1: is not YAML: found a tab character that violates indentation"},
+    };
+    const std::vector<uint8_t> before = WholeFlash();
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::string path = WriteFile(file.name, std::vector<uint8_t>(file.text.begin(), file.text.end()));
+        const ProgramResult result = runProgram(programPath("flash_calibration"), {"0", path}, work.path(), kEnd);
+        ASSERT_TRUE(result.exited);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(plainLines(result.out), path + " holds no calibration parameters: " + file.reason + "\n");
+    }
+    EXPECT_TRUE(WholeFlash() == before) << "the flash is untouched";
 }

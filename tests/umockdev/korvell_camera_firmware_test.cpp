@@ -3,12 +3,14 @@
 // first and survives them where the image leaves its block blank.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -240,12 +242,15 @@ TEST(FirmwareUpdate, FailedDownloadsReportFailure)
     struct Case {
         const char* name;
         void (*arrange)(BusCamera&);
-        bool blockRead;  // the calibration block could be read, and a copy saved, before the download
+        // Before the download: the line that refuses the image, or none when it starts.
+        const char* refusal;
     };
     const Case cases[] = {
-        {"camera never comes back", [](BusCamera& c) { c.boot.neverReturns(); }, true},
-        {"chunk writes fail", [](BusCamera& c) { c.chip.faults().failAlways({4, 15, 0x01}, EPIPE); }, true},
-        {"chunk reads fail", [](BusCamera& c) { c.chip.faults().failAlways({4, 15, 0x81}, EPIPE); }, false},
+        {"camera never comes back", [](BusCamera& c) { c.boot.neverReturns(); }, nullptr},
+        {"chunk writes fail", [](BusCamera& c) { c.chip.faults().failAlways({4, 15, 0x01}, EPIPE); }, nullptr},
+        // Every read fails, the flash's identification included.
+        {"chunk reads fail", [](BusCamera& c) { c.chip.faults().failAlways({4, 15, 0x81}, EPIPE); },
+         "The camera does not take the image: the camera's serial flash is not recognised\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,12 +260,15 @@ TEST(FirmwareUpdate, FailedDownloadsReportFailure)
         const std::string path = bench.Write(image);
         std::string out, err;
         EXPECT_FALSE(bench.Update(path, out, err));
-        EXPECT_EQ(out, readMessage(path, image.size()) + (c.blockRead ? bench.SavedMessage() : "") +
-                           "Start Updating Firmware ...\nfailed!\n");
+        EXPECT_EQ(out, readMessage(path, image.size()) +
+                           (c.refusal != nullptr ? std::string(c.refusal)
+                                                 : bench.SavedMessage() + "Start Updating Firmware ...\n") +
+                           "failed!\n");
     }
 }
 
-// An image the camera does not take never starts the download: the flash is as it was.
+// An image the camera does not take never starts the download: the flash is as it was, no
+// copy of the calibration is saved, and one line says why.
 TEST(FirmwareUpdate, RefusedImageLeavesTheFlashAlone)
 {
     UpdateBench bench(kRoads[0]);
@@ -268,23 +276,36 @@ TEST(FirmwareUpdate, RefusedImageLeavesTheFlashAlone)
     const std::string path = bench.Write(image);
     std::string out, err;
     EXPECT_FALSE(bench.Update(path, out, err));
-    EXPECT_EQ(out, readMessage(path, image.size()) + bench.SavedMessage() + "Start Updating Firmware ...\nfailed!\n");
+    EXPECT_EQ(out, readMessage(path, image.size()) +
+                       "The camera does not take the image: the image is of the KUN kind, which the update does not "
+                       "take\nfailed!\n");
+    EXPECT_NE(access(bench.files.file("calibration_RC0.yaml").c_str(), F_OK), 0);
     auto hold = bench.bus.lockModels();
     EXPECT_TRUE(bench.camera.isp.flash().erases().empty());
     EXPECT_EQ(bench.camera.boot.restarts(), 0);
 }
 
-// Only a regular file is read; a FIFO would block, a directory has no size.
+// Only a regular file is read; a FIFO would block, a directory has no size. The line after
+// the failure says why.
 TEST(FirmwareUpdate, ImageThatIsNoRegularFileIsNotOpened)
 {
     UpdateBench bench(kRoads[0]);
     const std::string fifo = bench.files.file("fifo.bin");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : {bench.files.file("missing.bin"), bench.files.path(), fifo}) {
-        SCOPED_TRACE(path);
+    const std::string loop = bench.files.file("loop.bin");
+    ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
+    const struct {
+        std::string path;
+        const char* reason;
+    } files[] = {{bench.files.file("missing.bin"), "No such file or directory"},
+                 {bench.files.path(), "Is a directory"},
+                 {fifo, "Is a FIFO"},
+                 {loop, "Too many levels of symbolic links"}};
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.path);
         std::string out, err;
-        EXPECT_FALSE(bench.Update(path, out, err));
-        EXPECT_EQ(out, "Open firmware file: " + path + " failed\n");
+        EXPECT_FALSE(bench.Update(file.path, out, err));
+        EXPECT_EQ(out, "Open firmware file: " + file.path + " failed\n" + file.path + ": " + file.reason + "\n");
     }
     auto hold = bench.bus.lockModels();
     EXPECT_TRUE(bench.camera.isp.flash().erases().empty());
@@ -313,20 +334,32 @@ TEST(FirmwareUpdate, EarlierCopiesAreKept)
 }
 
 // No folder takes the copy of the calibration block (neither the image's nor the working
-// directory, both under /proc here): the update does not start, and the flash is as it was.
+// directory, both under /proc here; the image is read through the test's own descriptor): the
+// update does not start, the line says what each folder answered, and the flash is as it was.
 TEST(FirmwareUpdate, NoUpdateWithoutACopyOfTheCalibration)
 {
     UpdateBench bench(kRoads[0]);
+    const std::string written = bench.Write(kRoads[0].image());
+    const int fd = open(written.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    // What each folder answers to a new file, asked here.
+    const auto answer = [](const std::string& folder) {
+        const int probe = open((folder + "/probe").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        EXPECT_LT(probe, 0) << folder << " takes a new file";
+        return folder + ": " + std::strerror(errno);
+    };
     char before[4096];
     ASSERT_NE(getcwd(before, sizeof before), nullptr);
     ASSERT_EQ(chdir("/proc/self"), 0);
-    const std::string path = "/proc/self/cmdline";
+    const std::string reasons = answer("/proc/self/fd") + "; " + answer(".");
     std::string out, err;
     const bool updated = bench.Update(path, out, err);
     ASSERT_EQ(chdir(before), 0);
+    close(fd);
     EXPECT_FALSE(updated);
-    EXPECT_EQ(out, readMessage(path, 0) +
-                       "The calibration parameters cannot be saved to a file; the firmware is not updated.\n");
+    EXPECT_EQ(out, readMessage(path, 0x34001) + "The calibration parameters cannot be saved to a file (" + reasons +
+                       "); the firmware is not updated.\n");
     auto hold = bench.bus.lockModels();
     EXPECT_TRUE(bench.camera.isp.flash().erases().empty());
 }

@@ -368,14 +368,19 @@ TEST_F(DeviceClass, FilesThatAreNoCalibrationNeverReachTheFlash)
     const Case cases[] = {
         {oversize, oversize + " has 5000 bytes, more than the 4096 bytes of the calibration block\n"},
         {oneByteOver, oneByteOver + " has 4097 bytes, more than the 4096 bytes of the calibration block\n"},
-        {files.write("other.yaml", "%YAML:1.0\nLogLevel: 1\nDeviceNode: [0.]\n"),
-         files.file("other.yaml") + " holds no calibration parameters\n"},
+        {files.write("other.yaml", "%YAML:1.0\nLogLevel: 1\nDeviceNode: [0.\n"),
+         files.file("other.yaml") + " holds no calibration parameters: line 4, column 1: is not YAML: did not find "
+                                    "expected ',' or ']'\n"},
+        {files.write("config.yaml", "%YAML:1.0\n---\nLogLevel: 1\n"),
+         files.file("config.yaml") + " holds no calibration parameters: the value SerialNumber is missing\n"},
         {files.write("binary.bin", std::string("\x89\x26\x01\x02\x00\x10", 6)),
-         files.file("binary.bin") + " holds no calibration parameters\n"},
-        {files.write("empty.yaml", ""), files.file("empty.yaml") + " holds no calibration parameters\n"},
-        {missing, "Open " + missing + " failed\n"},
-        {folderPath, "Open " + folderPath + " failed\n"},
-        {fifo, "Open " + fifo + " failed\n"},
+         files.file("binary.bin") + " holds no calibration parameters: line 1, column 5: holds a zero byte inside its "
+                                       "text\n"},
+        {files.write("empty.yaml", ""), files.file("empty.yaml") + " holds no calibration parameters: the value "
+                                                                   "SerialNumber is missing\n"},
+        {missing, "Open " + missing + " failed\n" + missing + ": No such file or directory\n"},
+        {folderPath, "Open " + folderPath + " failed\n" + folderPath + ": Is a directory\n"},
+        {fifo, "Open " + fifo + " failed\n" + fifo + ": Is a FIFO\n"},
     };
     KorvellCamera camera(0);
     std::vector<uint8_t> before;

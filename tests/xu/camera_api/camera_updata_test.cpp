@@ -284,3 +284,44 @@ TEST_F(Update, OnlyTheCameraAtTheRememberedLocationIsUpdated)
 }
 
 }  // namespace
+
+// The update's tests of an image, asked before anything is kept or written: each refusal has
+// the status the update gives it and a text that names it, and nothing reaches the camera.
+TEST_F(Update, ImageCheckNamesEachRefusalWithoutTouchingTheCamera)
+{
+    UpdatableCamera& camera = Add(spca2620Chip(), mx25l512Part());
+    Open();
+    std::vector<uint8_t> noise(100 * 1024);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>((i * 37 + 11) % 251);
+    const FirmwareBytes taken = image2610(0x10000);
+    const FirmwareBytes tooLong = image2610(0x10001);
+    const FirmwareBytes otherChip = image2085(0x10000);
+    const FirmwareBytes kun = imageKun(0x10000, true);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> image;
+        int32_t status;
+        std::string reason;
+    } cases[] = {
+        {"taken", {taken.begin(), taken.end()}, 0, ""},
+        {"empty", {}, -5, "the image is empty"},
+        {"random bytes", noise, -5, "the image carries no firmware signature a camera takes"},
+        {"KUN image", {kun.begin(), kun.end()}, -5, "the image is of the KUN kind, which the update does not take"},
+        {"another chip's", {otherChip.begin(), otherChip.end()}, -5, "the image is for another chip than the camera's"},
+        {"one byte longer than the flash area", {tooLong.begin(), tooLong.end()}, -5,
+         "the image is longer than the camera's firmware area"},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.name);
+        camera.chip.trace().clear();
+        const char* reason = "not set";
+        EXPECT_EQ(Camera_Check_Firmware(point, c.image.data(), static_cast<uint32_t>(c.image.size()), &reason),
+                  c.status);
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_TRUE(camera.chip.trace().entries().empty()) << "the check asks the camera nothing";
+        if (c.status != 0) {
+            EXPECT_EQ(Updata(c.image), c.status) << "the update refuses it alike";
+            EXPECT_EQ(Sends(camera.chip), 0u) << "refused before anything is sent";
+        }
+    }
+}
