@@ -16,11 +16,9 @@
 
 extern char** environ;
 
-namespace {
-
 // The leak checker of a sanitizer build reads the programs' own suppressions (the libraries
 // behind their windows and streams); the caller's variables come last and win.
-std::vector<std::string> environmentWith(std::map<std::string, std::string> extra)
+std::vector<std::string> programEnvironment(std::map<std::string, std::string> extra)
 {
     extra.emplace("LSAN_OPTIONS", std::string("suppressions=") + KIT_PROGRAM_LSAN_SUPPRESSIONS);
     std::vector<std::string> entries;
@@ -40,8 +38,6 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts)
     pointers.push_back(nullptr);
     return pointers;
 }
-
-}  // namespace
 
 std::string readFile(const std::string& path)
 {
@@ -64,7 +60,7 @@ ProgramRun::ProgramRun(const std::string& path, const std::vector<std::string>& 
 {
     std::vector<std::string> argv{path};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> env = environmentWith(environment);
+    std::vector<std::string> env = programEnvironment(environment);
     std::vector<char*> argPointers = pointersTo(argv), envPointers = pointersTo(env);
 
     posix_spawn_file_actions_t actions;

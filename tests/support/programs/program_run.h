@@ -67,4 +67,9 @@ ProgramResult runProgram(const std::string& path, const std::vector<std::string>
 
 std::string readFile(const std::string& path);
 
+// The environment a program is started with: this process's, plus the given variables.
+std::vector<std::string> programEnvironment(std::map<std::string, std::string> extra);
+// Pointers to the texts, then a null pointer, as exec takes its arguments and environment.
+std::vector<char*> pointersTo(std::vector<std::string>& texts);
+
 #endif

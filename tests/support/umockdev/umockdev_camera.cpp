@@ -31,11 +31,31 @@ struct UmockdevCamera::Node {
     std::string devnode;
     std::unique_ptr<V4l2CaptureModel> capture;
     UMockdevIoctlBase* handler = nullptr;
-    std::mutex* models = nullptr;
-    bool unplugged = false;  // guarded by models
+    bool unplugged = false;  // guarded by the models lock
+};
+
+// What umockdev's ioctl thread reaches the cameras through. Releasing the testbed does not
+// stop that thread, which may still be inside a request of a client that has just died (a
+// dequeue waits for its frame's time, then renders the frame into the node's buffer). Each
+// handler holds a share of this, and the cameras are taken down only after they were closed
+// to the thread under the models lock: a request still to come answers as a camera gone.
+struct UmockdevCamera::Serving {
+    std::mutex models;
+    bool closed = false;  // guarded by models
 };
 
 namespace {
+
+// The user data of one node's handler, freed with the handler.
+struct NodeHandle {
+    std::shared_ptr<UmockdevCamera::Serving> serving;
+    UmockdevCamera::Node* node;
+};
+
+void releaseHandle(gpointer user, GClosure*)
+{
+    delete static_cast<NodeHandle*>(user);
+}
 
 int answer(UmockdevCamera::Node& node, unsigned long request, UMockdevIoctlData* argument)
 {
@@ -55,17 +75,20 @@ int answer(UmockdevCamera::Node& node, unsigned long request, UMockdevIoctlData*
 // Runs on umockdev's ioctl thread.
 gboolean onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer user)
 {
-    auto& node = *static_cast<UmockdevCamera::Node*>(user);
-    completeIoctl(client, [&node](unsigned long request, UMockdevIoctlData* argument) {
-        std::lock_guard<std::mutex> hold(*node.models);
-        return answer(node, request, argument);
+    const NodeHandle& handle = *static_cast<NodeHandle*>(user);
+    completeIoctl(client, [&handle](unsigned long request, UMockdevIoctlData* argument) {
+        std::lock_guard<std::mutex> hold(handle.serving->models);
+        if (handle.serving->closed)
+            return ENODEV;
+        return answer(*handle.node, request, argument);
     });
     return TRUE;
 }
 
 }  // namespace
 
-UmockdevCamera::UmockdevCamera(std::vector<UmockdevCameraSetup> cameras) : testbed(std::make_unique<Testbed>())
+UmockdevCamera::UmockdevCamera(std::vector<UmockdevCameraSetup> cameras)
+    : serving(std::make_shared<Serving>()), testbed(std::make_unique<Testbed>())
 {
     // On the real path the library sleeps for real: trace entries carry microseconds since the
     // machine was set up.
@@ -77,7 +100,6 @@ UmockdevCamera::UmockdevCamera(std::vector<UmockdevCameraSetup> cameras) : testb
     for (UmockdevCameraSetup& setup : cameras) {
         auto node = std::make_unique<Node>();
         node->setup = std::move(setup);
-        node->models = &models;
         if (node->setup.chip != nullptr)
             node->setup.chip->setTimeSource(elapsedUs);
         node->devnode = "/dev/video" + std::to_string(node->setup.nodeNumber);
@@ -91,13 +113,18 @@ UmockdevCamera::UmockdevCamera(std::vector<UmockdevCameraSetup> cameras) : testb
         const std::string nodeFile = createNodeFile(testbed->bed, node->devnode);
         node->capture = std::make_unique<V4l2CaptureModel>(nodeFile, node->setup.frames, node->setup.width,
                                                            node->setup.height, node->setup.fps);
-        node->handler = attachIoctlHandler(testbed->bed, node->devnode, G_CALLBACK(onIoctl), node.get());
+        node->handler = attachIoctlHandler(testbed->bed, node->devnode, G_CALLBACK(onIoctl),
+                                           new NodeHandle{serving, node.get()}, releaseHandle);
         nodes.push_back(std::move(node));
     }
 }
 
 UmockdevCamera::~UmockdevCamera()
 {
+    {
+        std::lock_guard<std::mutex> hold(serving->models);
+        serving->closed = true;
+    }
     for (const auto& node : nodes) {
         umockdev_testbed_detach_ioctl(testbed->bed, node->devnode.c_str(), nullptr);
         g_object_unref(node->handler);
@@ -114,28 +141,33 @@ bool UmockdevCamera::preloaded()
     return umockdevPreloaded();
 }
 
+std::unique_lock<std::mutex> UmockdevCamera::lockModels()
+{
+    return std::unique_lock<std::mutex>(serving->models);
+}
+
 uint64_t UmockdevCamera::framesDelivered(int camera)
 {
-    std::lock_guard<std::mutex> hold(models);
+    std::lock_guard<std::mutex> hold(serving->models);
     return nodes.at(static_cast<size_t>(camera))->capture->framesDelivered();
 }
 
 uint64_t UmockdevCamera::dequeuesAsked(int camera)
 {
-    std::lock_guard<std::mutex> hold(models);
+    std::lock_guard<std::mutex> hold(serving->models);
     return nodes.at(static_cast<size_t>(camera))->capture->dequeuesAsked();
 }
 
 void UmockdevCamera::stallFrames()
 {
-    std::lock_guard<std::mutex> hold(models);
+    std::lock_guard<std::mutex> hold(serving->models);
     for (const auto& node : nodes)
         node->capture->stall();
 }
 
 void UmockdevCamera::unplug()
 {
-    std::lock_guard<std::mutex> hold(models);
+    std::lock_guard<std::mutex> hold(serving->models);
     for (const auto& node : nodes)
         node->unplugged = true;
 }

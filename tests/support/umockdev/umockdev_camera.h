@@ -47,7 +47,7 @@ public:
     static bool preloaded();
 
     // Keeps the ioctl thread out while a test looks at or scripts a camera's chip model.
-    std::unique_lock<std::mutex> lockModels() { return std::unique_lock<std::mutex>(models); }
+    std::unique_lock<std::mutex> lockModels();
     // Frames the camera has delivered.
     uint64_t framesDelivered(int camera);
     // Dequeues the camera's client asked for, frames or not.
@@ -59,12 +59,13 @@ public:
     void unplug();
 
     struct Node;
+    struct Serving;
 
 private:
     struct Testbed;
+    std::shared_ptr<Serving> serving;
     std::unique_ptr<Testbed> testbed;
     std::vector<std::unique_ptr<Node>> nodes;
-    std::mutex models;
 };
 
 #endif

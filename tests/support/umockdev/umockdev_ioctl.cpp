@@ -18,10 +18,10 @@ std::string createNodeFile(UMockdevTestbed* bed, const std::string& devnode)
 }
 
 UMockdevIoctlBase* attachIoctlHandler(UMockdevTestbed* bed, const std::string& devnode, GCallback onIoctl,
-                                      gpointer user)
+                                      gpointer user, GClosureNotify release)
 {
     UMockdevIoctlBase* handler = umockdev_ioctl_base_new();
-    g_signal_connect(handler, "handle-ioctl", onIoctl, user);
+    g_signal_connect_data(handler, "handle-ioctl", onIoctl, user, release, GConnectFlags(0));
     GError* error = nullptr;
     if (!umockdev_testbed_attach_ioctl(bed, devnode.c_str(), handler, &error)) {
         const std::string message = error != nullptr ? error->message : "unknown error";

@@ -15,9 +15,10 @@
 std::string createNodeFile(UMockdevTestbed* bed, const std::string& devnode);
 
 // Routes the node's ioctls to `onIoctl` (a "handle-ioctl" handler) with `user`; returns the
-// handler, which the caller releases after detaching it. Throws when umockdev refuses.
+// handler, which the caller releases after detaching it. `release`, when given, frees `user`
+// once umockdev has dropped the handler. Throws when umockdev refuses.
 UMockdevIoctlBase* attachIoctlHandler(UMockdevTestbed* bed, const std::string& devnode, GCallback onIoctl,
-                                      gpointer user);
+                                      gpointer user, GClosureNotify release = nullptr);
 
 // Answers one request from a "handle-ioctl" handler on umockdev's ioctl thread, and always
 // completes it. The ioctl's argument arrives as the client's pointer: the struct it points at
