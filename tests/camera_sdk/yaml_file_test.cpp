@@ -272,7 +272,7 @@ TEST(YamlFileTest, DeepNestingIsRefusedWithinASecond)
 }
 
 // Texts OpenCV's reader takes as other texts (a lone CR ends its line and the rest of the line
-// is dropped) give the values libyaml reads: the issue's own examples.
+// is dropped) give the values libyaml reads: a comment line and a matrix line ended by a lone CR.
 TEST(YamlFileTest, LoneCarriageReturnsEndLines)
 {
     const std::string node = "DeviceNode: !!opencv-matrix\n   rows: 1\n   cols: 1\n   dt: d\n   data: [ 3. ]\n";
