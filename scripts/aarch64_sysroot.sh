@@ -12,7 +12,7 @@
 #   scripts/aarch64_sysroot.sh [folder]
 set -euo pipefail
 made_by="$(sha256sum < "$0" | cut -c1-16)"
-cache=${KIT_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/korvell-kit}
+cache=${KIT_CACHE_DIR:-${XDG_CACHE_HOME:-${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}/.cache}/korvell-kit}
 sysroot=${1:-$cache/aarch64-sysroot-$made_by}
 packages=(libopencv-dev libopencv-contrib-dev libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
           gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly
