@@ -5,12 +5,6 @@
 
 #include "calibration_values.h"
 
-bool holdsCalibration(const std::vector<uint8_t>& bytes)
-{
-    std::string why;
-    return holdsCalibration(bytes, why);
-}
-
 bool holdsCalibration(const std::vector<uint8_t>& bytes, std::string& why)
 {
     // Read as the camera's loader reads the block, by the same rules: a block that holds a

@@ -13,12 +13,8 @@ constexpr size_t kCalibrationBlockSize = 4096;
 
 // Whether bytes (a calibration file, or a block: its text followed by zero bytes) hold a
 // calibration the camera loads: text its reader takes, with every value present and usable
-// by the loader's rules.
-bool holdsCalibration(const std::vector<uint8_t>& bytes);
-
-// The same; when the bytes hold none, why names the problem as the loader finds it: the text's
-// (with its line and column where the YAML reader gives them), or the value that is missing or
-// cannot be used.
+// by the loader's rules. When they hold none, why names the problem as the loader finds it:
+// the text's (with its line and column), or the value that is missing or cannot be used.
 bool holdsCalibration(const std::vector<uint8_t>& bytes, std::string& why);
 
 // Whether a block read from the flash is erased (every byte 0xFF) or empty (every byte 0):

@@ -107,7 +107,9 @@ TEST(CalibrationBlockTest, HoldsACalibrationExactlyWhenTheLoaderTakesIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(holdsCalibration(c.bytes), c.holds);
+        std::string why;
+        EXPECT_EQ(holdsCalibration(c.bytes, why), c.holds);
+        EXPECT_EQ(why.empty(), c.holds) << why;
         EXPECT_EQ(loaderTakes(c.bytes), c.holds) << "the loader's answer";
     }
 }
@@ -116,5 +118,6 @@ TEST(CalibrationBlockTest, HoldsACalibrationExactlyWhenTheLoaderTakesIt)
 // with "no calibration" instead of holding up a firmware update or the flash tool.
 TEST(CalibrationBlockTest, TextThatHangsTheReaderHoldsNoCalibration)
 {
-    EXPECT_FALSE(holdsCalibration(bytesOf("%YAML:1.0\n---\n  a: 1\n d-,-t: x\n L\n")));
+    std::string why;
+    EXPECT_FALSE(holdsCalibration(bytesOf("%YAML:1.0\n---\n  a: 1\n d-,-t: x\n L\n"), why));
 }
