@@ -11,6 +11,8 @@
 # a changed script (another package list) makes a folder of its own. KIT_CACHE_DIR moves it.
 #   scripts/aarch64_sysroot.sh [folder]
 set -euo pipefail
+# Standard output carries the folder's path alone: everything else goes to standard error.
+exec 3>&1 1>&2
 made_by="$(sha256sum < "$0" | cut -c1-16)"
 cache=${KIT_CACHE_DIR:-${XDG_CACHE_HOME:-${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}/.cache}/korvell-kit}
 sysroot=${1:-$cache/aarch64-sysroot-$made_by}
@@ -18,8 +20,11 @@ packages=(libopencv-dev libopencv-contrib-dev libgstreamer1.0-dev libgstreamer-p
           gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly
           gstreamer1.0-libav libyaml-dev libudev-dev libgtest-dev)
 stamp=$sysroot/.made-by
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$made_by" ]; then
-  echo "$sysroot"
+made() { [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$made_by" ]; }
+if made; then
+  # The stamp's time is the folder's last use, which the clean-up below goes by.
+  touch "$stamp"
+  echo "$sysroot" >&3
   exit 0
 fi
 
@@ -81,13 +86,14 @@ echo "$made_by" > "$part/.made-by"
 chmod 755 "$part"
 # Another run may have made the same folder meanwhile: then its folder stays, in use, and this
 # one goes.
-if ! { [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$made_by" ]; }; then
+if ! made; then
   rm -rf "$sysroot"
-  mv -T "$part" "$sysroot"
+  mv -T "$part" "$sysroot" 2>/dev/null || made
 fi
-# Folders made by earlier versions of this script are of no further use.
+# Folders of other versions of this script that no build has used for a week are of no
+# further use.
 if [ $# -eq 0 ]; then
-  find "$cache" -maxdepth 1 -name 'aarch64-sysroot-*' ! -name "aarch64-sysroot-$made_by*" -mmin +60 \
-    -exec rm -rf {} +
+  find "$cache" -mindepth 2 -maxdepth 2 -path "$cache/aarch64-sysroot-*/.made-by" \
+    ! -path "$cache/aarch64-sysroot-$made_by/*" -mtime +7 -printf '%h\0' | xargs -0r rm -rf
 fi
-echo "$sysroot"
+echo "$sysroot" >&3

@@ -120,4 +120,5 @@ TEST(CalibrationBlockTest, TextThatHangsTheReaderHoldsNoCalibration)
 {
     std::string why;
     EXPECT_FALSE(holdsCalibration(bytesOf("%YAML:1.0\n---\n  a: 1\n d-,-t: x\n L\n"), why));
+    EXPECT_FALSE(why.empty());
 }

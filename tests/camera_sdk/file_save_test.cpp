@@ -111,11 +111,6 @@ Outcome asNobody(const TempDir& scratch, const std::function<bool()>& save)
     return {WIFEXITED(status) && WEXITSTATUS(status) == 0, readWhole(errPath)};
 }
 
-void skipUnlessRoot()
-{
-    if (geteuid() != 0) GTEST_SKIP() << "changes owners and becomes another user: needs root";
-}
-
 // A folder for the saved file, "f" inside a temporary folder that every user may pass through.
 struct SaveFolder {
     SaveFolder()
@@ -251,7 +246,7 @@ const SaveCase kSaveCases[] = {
 
 TEST(FileSaveTest, SavedFilesKeepWhatTheyWere)
 {
-    skipUnlessRoot();
+    if (geteuid() != 0) GTEST_SKIP() << "changes owners and becomes another user: needs root";
     for (const SaveCase& c : kSaveCases) {
         SCOPED_TRACE(c.what);
         SaveFolder folder;
