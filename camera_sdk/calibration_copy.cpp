@@ -48,7 +48,9 @@ bool syncFolder(const std::string& folder)
     if (fd < 0)
         return false;
     const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
     ::close(fd);
+    errno = error;
     return synced;
 }
 

@@ -6,6 +6,32 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+// An open descriptor, closed when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd(fd) {}
+    ~Descriptor()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd; }
+    bool valid() const { return fd >= 0; }
+    // Closes now, so that a failed close can be seen (a file system that reports write errors late).
+    bool close()
+    {
+        const int was = fd;
+        fd = -1;
+        return ::close(was) == 0;
+    }
+
+private:
+    int fd;
+};
+
 enum class FileRead {
     Done,
     Missing,     // cannot be opened: no such file, or not permitted (errno says which)

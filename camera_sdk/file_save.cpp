@@ -18,29 +18,6 @@
 
 namespace {
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd(fd) {}
-    ~Descriptor()
-    {
-        if (fd >= 0) ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd; }
-    bool valid() const { return fd >= 0; }
-    // Closes now, so that a failed close can be seen (a file system that reports write errors late).
-    bool close()
-    {
-        const int was = fd;
-        fd = -1;
-        return ::close(was) == 0;
-    }
-
-private:
-    int fd;
-};
-
 std::string lastError() { return std::strerror(errno ? errno : EIO); }
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -182,8 +159,8 @@ Beside replaceBeside(const std::string& path, const struct stat& info, const std
         return Beside::NotKept;
     }
     errno = 0;
-    const bool written = writeAll(out.get(), reinterpret_cast<const uint8_t*>(text.data()), text.size()) &&
-                         ::fsync(out.get()) == 0 && out.close();
+    const bool written =
+        writeAllAndSync(out.get(), reinterpret_cast<const uint8_t*>(text.data()), text.size()) && out.close();
     if (!written) {
         why = lastError();
         ::unlinkat(folder.get(), temp.c_str(), 0);

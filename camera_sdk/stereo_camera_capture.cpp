@@ -198,6 +198,8 @@ void StereoCamera::serveFrameSize(cv::Size& served, cv::Size delivered, const Re
     } else {
         m_log->runTimeError("The calibration is incomplete: no rectification tables for %dx%d frames!\n",
                             delivered.width, delivered.height);
+        // That is the getters' cause too: their own line would name another.
+        m_tablesMissingReported = true;
     }
     std::lock_guard<std::mutex> lock(m_captureMutex);
     installRectifyTables(std::move(tables));

@@ -3,11 +3,9 @@
 #include <yaml.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 #include "file_bytes.h"
@@ -371,15 +369,15 @@ YamlRead readYamlFile(const std::string& path, const std::vector<std::string>& k
     values.assign(keys.size(), YamlValue{});
     std::vector<uint8_t> bytes;
     size_t size = 0;
-    const FileRead read = readRegularFile(path, maxYamlFileBytes, bytes, size);
-    const int openError = errno;
+    std::string why;
+    const FileRead read = readRegularFile(path, maxYamlFileBytes, bytes, size, &why);
     refusal = YamlRefusal{};
     switch (read) {
     case FileRead::Done:
         return readYamlText(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), keys, values,
                             refusal);
     case FileRead::Missing:
-        refusal.reason = "cannot be opened: " + std::generic_category().message(openError);
+        refusal.reason = "cannot be opened: " + why;
         return YamlRead::Missing;
     case FileRead::NotRegular: refusal.reason = "is not a regular file"; break;
     case FileRead::TooLarge: refusal.reason = "is larger than " + std::to_string(maxYamlFileBytes) + " bytes"; break;

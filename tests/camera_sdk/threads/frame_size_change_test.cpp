@@ -226,6 +226,7 @@ TEST(FrameSizeChangeTest, IncompleteCalibrationLoadedDuringTheWarmUpMakesNoTable
                           errorLine("The calibration is incomplete: no rectification tables for 928x400 frames!\n")),
               1u)
         << output.out();
+    EXPECT_EQ(occurrences(output.out(), "No rectification tables"), 0u) << "the getters name no other cause";
 }
 
 // The caller sets the calibration again and again while the device switches its mode every few
